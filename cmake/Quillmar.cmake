@@ -1,0 +1,33 @@
+# Shared build helpers: warnings, sanitizers and the one-library-per-folder rule.
+
+add_library(qm_warnings INTERFACE)
+target_compile_options(qm_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local)
+if(QM_WERROR)
+  target_compile_options(qm_warnings INTERFACE -Werror)
+endif()
+if(QM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# qm_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not recursive).
+function(qm_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE qm_warnings)
+endfunction()
+
+# qm_test_dir(NAME DEPS ...): one GoogleTest executable of every .cpp in the folder.
+function(qm_test_dir name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qm_test_support GTest::gtest GTest::gmock qm_warnings)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QM_ASSETS=${CMAKE_SOURCE_DIR}/assets")
+endfunction()

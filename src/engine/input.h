@@ -1,0 +1,30 @@
+// Raw input from a platform back end, in window pixels, before the engine routes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct InputEvent {
+  enum class Type {
+    PointerDown,  // primary button or a touch
+    PointerUp,
+    PointerMove,
+    Wheel,        // wheelY > 0 scrolls content up
+    BackKey,      // Escape on desktop, the back key on Android
+    TextInput,    // UTF-8 in text
+    KeyBackspace, // editing inside a focused input field
+    KeyEnter,
+    Resize,       // new window size in x, y (logical pixels)
+    Quit,
+  };
+  Type type = Type::PointerMove;
+  float x = 0, y = 0;
+  float wheelY = 0;
+  std::string text;
+};
+
+using InputEvents = std::vector<InputEvent>;
+
+}  // namespace eng

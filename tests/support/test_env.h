@@ -1,0 +1,28 @@
+// Paths the tests share: the source tree, the shipped assets and fresh scratch folders.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qmtest {
+
+std::filesystem::path SourceDir();
+std::filesystem::path AssetsDir();
+// A new empty folder under the system temp folder, removed when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+}  // namespace qmtest
