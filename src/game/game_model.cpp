@@ -235,6 +235,14 @@ std::vector<std::pair<Point, Point>> FindLinkablePairs(const ItemList& itemList)
       slot[static_cast<size_t>(x) * static_cast<size_t>(cols) + static_cast<size_t>(y)] = t;
     }
   }
+  // A tile hemmed in on all four sides can only link to a neighbour: every longer path leaves it
+  // through a free neighbouring cell.
+  auto free = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < rows && y < cols && !itemList[x][y].hasItem;
+  };
+  auto hasExit = [&](const Point& c) {
+    return free(c.x - 1, c.y) || free(c.x + 1, c.y) || free(c.x, c.y - 1) || free(c.x, c.y + 1);
+  };
   std::vector<size_t> seen(byType.size(), 0);
   for (int x = 0; x < rows; ++x) {
     for (int y = 0; y < cols; ++y) {
@@ -242,8 +250,12 @@ std::vector<std::pair<Point, Point>> FindLinkablePairs(const ItemList& itemList)
       if (!p.hasItem) continue;
       size_t t = slot[static_cast<size_t>(x) * static_cast<size_t>(cols) + static_cast<size_t>(y)];
       const auto& later = byType[t];
+      const bool pExit = hasExit(Point(x, y));
       for (size_t k = ++seen[t]; k < later.size(); ++k) {
-        const Item& q = itemList[later[k].x][later[k].y];
+        const Point& qi = later[k];
+        const bool adjacent = std::abs(qi.x - x) + std::abs(qi.y - y) == 1;
+        if (!adjacent && !(pExit && hasExit(qi))) continue;
+        const Item& q = itemList[qi.x][qi.y];
         if (GameModel::CanLink(p.pos, q.pos, itemList)) pairs.emplace_back(p.pos, q.pos);
       }
     }
