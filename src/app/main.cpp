@@ -40,7 +40,8 @@ struct Options {
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmar";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillmar";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/quillmar";
   return ".quillmar";
 }
 

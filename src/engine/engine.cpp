@@ -32,9 +32,13 @@ void Engine::StopTasksOf(Node& n) {
   for (auto& c : n.Components()) tasks_.StopOwnedBy(c.get());
 }
 
-Engine* Engine::Current() { return CurrentEngine(); }
+Engine* Engine::Current() {
+  return CurrentEngine();
+}
 
-void Engine::Layout() { Compositor::Layout(world_, platform_.WindowSize()); }
+void Engine::Layout() {
+  Compositor::Layout(world_, platform_.WindowSize());
+}
 
 void Engine::RefreshHits() {
   Layout();

@@ -127,7 +127,8 @@ TEST(Lifecycle, HooksFollowActivityAndStartRunsOnce) {
   j.clear();
   w.Update(t);
   w.Update(t);
-  EXPECT_EQ(j, (std::vector<std::string>{"P.Start", "P.Update", "C.Start", "C.Update", "P.Update", "C.Update"}));
+  EXPECT_EQ(j,
+            (std::vector<std::string>{"P.Start", "P.Update", "C.Start", "C.Update", "P.Update", "C.Update"}));
 
   j.clear();
   parent->SetActive(false);
@@ -181,7 +182,7 @@ TEST(Destroy, NotifiesEveryComponentOfTheSubtreeOnceAtTheEndOfTheFrame) {
   j.clear();
 
   a->Destroy();
-  b->Destroy();  // already queued with its parent
+  b->Destroy();            // already queued with its parent
   EXPECT_TRUE(j.empty());  // deferred
   EXPECT_FALSE(b->ActiveInHierarchy());
   w.ProcessPending();

@@ -31,9 +31,12 @@ Node* CanvasRoot(eng::World& w, const char* name, int order) {
 std::vector<std::string> Sprites(const eng::DrawList& list) {
   std::vector<std::string> out;
   for (auto& c : list.commands)
-    if (auto* d = std::get_if<eng::DrawImage>(&c)) out.push_back(d->sprite);
-    else if (std::holds_alternative<eng::PushClip>(c)) out.push_back("push");
-    else if (std::holds_alternative<eng::PopClip>(c)) out.push_back("pop");
+    if (auto* d = std::get_if<eng::DrawImage>(&c))
+      out.push_back(d->sprite);
+    else if (std::holds_alternative<eng::PushClip>(c))
+      out.push_back("push");
+    else if (std::holds_alternative<eng::PopClip>(c))
+      out.push_back("pop");
   return out;
 }
 
@@ -61,8 +64,8 @@ TEST(Layout, CanvasScalesTheDesignAreaToTheWindow) {
   const Case cases[] = {
       {{1080, 1920}, 1, 1920, {0, 0, 1080, 1920}},
       {{540, 960}, 0.5f, 1920, {0, 0, 540, 960}},
-      {{1080, 2100}, 1, 2100, {0, 0, 1080, 2100}},        // taller phones: more design height
-      {{1080, 2400}, 1, 2160, {0, 120, 1080, 2160}},      // beyond 2160: bands above and below
+      {{1080, 2100}, 1, 2100, {0, 0, 1080, 2100}},                // taller phones: more design height
+      {{1080, 2400}, 1, 2160, {0, 120, 1080, 2160}},              // beyond 2160: bands above and below
       {{1920, 1080}, 0.5625f, 1920, {656.25f, 0, 607.5f, 1080}},  // wider: fit the height
   };
   for (const Case& c : cases) {
