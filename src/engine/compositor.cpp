@@ -190,10 +190,15 @@ void Compositor::Layout(World& world, Vec2 window) {
   for (size_t i = 0; i < world.RootCount(); ++i) {
     Node& root = *world.Root(i);
     root.parentUnitScale_ = {s.scale, s.scale};
-    if (root.Get<Canvas>()) {
-      // A root canvas is the design area itself.
-      root.screenRect_ = s.area;
-      root.unitScale_ = {s.scale, s.scale};
+    if (auto* canvas = root.Get<Canvas>()) {
+      if (canvas->scale == Canvas::Scale::MatchWidth && window.x > 0) {
+        float k = window.x / kDesignWidth;
+        root.screenRect_ = {0, 0, window.x, window.y};
+        root.unitScale_ = {k, k};
+      } else {
+        root.screenRect_ = s.area;  // the design area itself
+        root.unitScale_ = {s.scale, s.scale};
+      }
     } else {
       LayoutNode(root, s.area, {s.scale, s.scale}, root.screenRect_, root.unitScale_);
     }

@@ -214,7 +214,7 @@ Node* World::Find(std::string_view path) const {
 
 void World::ForEachNode(const std::function<void(Node&)>& fn, bool includeInactive) const {
   std::function<void(Node&)> visit = [&](Node& n) {
-    if (n.destroyed_ || n.hidden_ || (!includeInactive && !n.ActiveInHierarchy())) return;
+    if (n.destroyed_ || (!includeInactive && !n.ActiveInHierarchy())) return;
     fn(n);
     for (size_t i = 0; i < n.children_.size(); ++i) visit(*n.children_[i]);
   };

@@ -76,6 +76,22 @@ TEST(Layout, CanvasScalesTheDesignAreaToTheWindow) {
   }
 }
 
+TEST(Layout, AMatchWidthCanvasSpansTheWindow) {
+  qmtest::Harness h({1536, 2048});
+  Node* canvas = CanvasRoot(h.World(), "Canvas", 0);
+  canvas->Get<eng::Canvas>()->scale = eng::Canvas::Scale::MatchWidth;
+  Node* fill = h.World().CreateNode("Fill", canvas);
+  fill->rect.anchorMin = {0, 0};
+  fill->rect.anchorMax = {1, 1};
+  fill->rect.sizeDelta = {0, 0};
+  Node* area = Box(h.World(), "Area", canvas, {0, 0}, {1080, 1920});
+  area->rect.scale = {0.75f, 0.75f, 1};  // what a safe-area fitter does on a 3:4 screen
+  h.Engine().Layout();
+  EXPECT_EQ(canvas->ScreenRect(), (RectF{0, 0, 1536, 2048}));
+  EXPECT_FLOAT_EQ(fill->ScreenRect().h / canvas->UnitScale().y, 1440);  // canvas units high
+  EXPECT_EQ(area->ScreenRect(), (RectF{192, 0, 1152, 2048}));
+}
+
 TEST(Layout, RectanglesFollowAnchorsPivotSizeAndScale) {
   qmtest::Harness h({540, 960});
   auto& w = h.World();
