@@ -18,6 +18,7 @@ Engine::Engine(Platform& platform) : platform_(platform) {
   world_.onNodeDestroyed = [this](Node& n) {
     events_.Forget(n);
     StopTasksOf(n);
+    tweens_.Kill(&n);
   };
   world_.onNodeDeactivated = [this](Node& n) { StopTasksOf(n); };
 }
@@ -70,7 +71,7 @@ bool Engine::Step(double realDt) {
 
   world_.Update(time_);
   tasks_.Update(time_);
-  // Tween manager update goes here once it lands.
+  tweens_.Update(time_.DeltaTime(), time_.UnscaledDeltaTime());
   world_.LateUpdate(time_);
 
   Layout();

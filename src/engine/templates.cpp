@@ -164,9 +164,10 @@ void RegisterBuiltIns(std::map<std::string, ComponentRegistry::Factory>& f) {
   };
   f["Canvas"] = [](Node& n, const Props& p) -> Component* {
     auto* c = n.Add<Canvas>();
-    c->scale = Choice(p, "scale",
-                      {{"fitDesignArea", Canvas::Scale::FitDesignArea}, {"matchWidth", Canvas::Scale::MatchWidth}},
-                      Canvas::Scale::FitDesignArea);
+    c->scale =
+        Choice(p, "scale",
+               {{"fitDesignArea", Canvas::Scale::FitDesignArea}, {"matchWidth", Canvas::Scale::MatchWidth}},
+               Canvas::Scale::FitDesignArea);
     c->sortingOrder = p.Int("sortingOrder", 0);
     c->overrideSorting = p.Bool("overrideSorting", false);
     return c;

@@ -6,6 +6,7 @@
 
 #include "engine/components.h"
 #include "engine/compositor.h"
+#include "engine/node_tweens.h"
 #include "support/harness.h"
 
 namespace {
@@ -258,6 +259,17 @@ TEST_F(Buttons, DestroyedAndDeactivatedNodesStopTheirTasks) {
   label->Destroy();
   h.Frames(3);
   EXPECT_EQ(h.Engine().Tasks().RunningCount(), 0u);
+}
+
+TEST(Frame, TweensAdvanceWithGameTimeAndDieWithTheirNode) {
+  qmtest::Harness h;
+  Node* n = h.World().CreateNode("Mover");
+  eng::DoMoveX(h.Engine().Tweens(), *n, 100, 1.0f).SetEase(eng::Ease::Linear);
+  h.Seconds(0.5);
+  EXPECT_NEAR(n->rect.anchoredPosition.x, 50, 2);
+  n->Destroy();
+  h.Frames(1);
+  EXPECT_EQ(h.Engine().Tweens().ActiveCount(), 0u);
 }
 
 TEST(Input, BackKeyIsSeenForOneFrame) {
