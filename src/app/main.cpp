@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/null_platform.h"
+#include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/script.h"
@@ -39,7 +40,8 @@ struct Options {
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmar";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillmar";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/quillmar";
   return ".quillmar";
 }
 
@@ -112,7 +114,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dataDir, ec);
   if (ec) eng::Log::Warning("cannot create the data folder " + dataDir + ": " + ec.message());
-  // The preference store opens <data-dir>/prefs here once it lands.
+  eng::PrefStore::Shared().Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
   if (!opt.headless)
     std::fprintf(stderr, "quillmar: the window arrives with the SDL back end; running headless for now\n");
@@ -137,5 +139,6 @@ int main(int argc, char** argv) {
   } else {
     driver.Seconds(1.0);  // a second of frames: enough to see the start-up is sound
   }
+  eng::PrefStore::Shared().Flush();
   return code;
 }

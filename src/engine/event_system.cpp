@@ -44,7 +44,9 @@ InputField* FocusedField(Node* selected) {
 
 }  // namespace
 
-void EventSystem::BeginFrame() { downThisFrame_ = upThisFrame_ = backThisFrame_ = false; }
+void EventSystem::BeginFrame() {
+  downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
+}
 
 std::vector<Node*> EventSystem::RaycastAll(Vec2 p, const std::vector<HitTarget>& hits) {
   std::vector<Node*> out;
