@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <regex>
 
 #include "data/data_fixture.h"
 #include "data/local_save.h"
@@ -29,7 +28,8 @@ class SaveModelTest : public qmtest::DataTest {};
 TEST_F(SaveModelTest, FirstStartWritesTheNewRecordByteForByte) {
   SaveModel::DeSerialize();
   const std::string name = SaveModel::player->name;
-  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{32}"))) << name;
+  EXPECT_EQ(name.size(), 32u);
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
   EXPECT_EQ(Stored(), NewRecordText(name));
   SaveModel::CreateSave();
   EXPECT_NE(SaveModel::player->name, name);  // a fresh identity every time
