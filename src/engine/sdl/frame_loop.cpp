@@ -10,7 +10,9 @@
 
 namespace eng {
 
-double ClampFrameTime(double dt, double maxDt) { return std::clamp(dt, 0.0, maxDt); }
+double ClampFrameTime(double dt, double maxDt) {
+  return std::clamp(dt, 0.0, maxDt);
+}
 
 long long RunFrameLoop(SdlWindowPlatform& platform, const std::function<bool(double)>& step,
                        const FrameLoopOptions& options) {
@@ -29,7 +31,8 @@ long long RunFrameLoop(SdlWindowPlatform& platform, const std::function<bool(dou
     if (hidden) continue;
     int cap = platform.HasVsync() ? options.fpsCapVsync : options.fpsCap;
     if (cap <= 0) continue;
-    auto target = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+    auto target =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
     auto now = Clock::now();
     if (now < target) {
       auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(target - now).count();

@@ -9,10 +9,10 @@ namespace eng {
 class SdlWindowPlatform;
 
 struct FrameLoopOptions {
-  double maxDt = 0.1;     // longest frame step handed on (after a stall or a debugger break)
-  int fpsCap = 60;        // without vsync
-  int fpsCapVsync = 240;  // with vsync, in case a driver reports vsync but does not wait
-  int hiddenWaitMs = 250; // longest sleep on events while hidden or minimised
+  double maxDt = 0.1;      // longest frame step handed on (after a stall or a debugger break)
+  int fpsCap = 60;         // without vsync
+  int fpsCapVsync = 240;   // with vsync, in case a driver reports vsync but does not wait
+  int hiddenWaitMs = 250;  // longest sleep on events while hidden or minimised
 };
 
 // Calls step(realDt) once a frame until it returns false; the step polls events and draws.

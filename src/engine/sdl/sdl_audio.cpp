@@ -62,7 +62,9 @@ class SdlChannel : public AudioChannel {
   bool Loop() const override { return loop_; }
 
  private:
-  void ApplyVolume() { Mix_Volume(index_, mute_ ? 0 : static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME))); }
+  void ApplyVolume() {
+    Mix_Volume(index_, mute_ ? 0 : static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+  }
 
   SdlAudio& audio_;
   int index_;
@@ -107,7 +109,9 @@ int SdlAudio::AcquireChannel() {
   return i;
 }
 
-void SdlAudio::ReleaseChannel(int index) { freeChannels_.push_back(index); }
+void SdlAudio::ReleaseChannel(int index) {
+  freeChannels_.push_back(index);
+}
 
 double SdlAudio::Seconds(const Mix_Chunk* chunk) const {
   if (!chunk || freq_ <= 0) return 0;
@@ -123,7 +127,8 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& clip, float pitch) {
     std::string file = Resources::FindFile(clip, ResourceKind::Audio);
     base = file.empty() ? nullptr : Mix_LoadWAV(file.c_str());
     if (!base && missingLogged_.insert(clip).second)
-      Log::Warning("audio: clip missing: " + clip + (file.empty() ? "" : std::string(" (") + Mix_GetError() + ")"));
+      Log::Warning("audio: clip missing: " + clip +
+                   (file.empty() ? "" : std::string(" (") + Mix_GetError() + ")"));
     chunks_[clip] = base;
   }
   int milli = static_cast<int>(std::lround(pitch * 1000));
@@ -159,11 +164,17 @@ Mix_Chunk* SdlAudio::Chunk(const std::string& clip, float pitch) {
   return result;
 }
 
-double SdlAudio::ChunkLength(const std::string& clip, float pitch) { return Seconds(Chunk(clip, pitch)); }
+double SdlAudio::ChunkLength(const std::string& clip, float pitch) {
+  return Seconds(Chunk(clip, pitch));
+}
 
-double SdlAudio::ClipLength(const std::string& clip) { return ChunkLength(clip, 1.0f); }
+double SdlAudio::ClipLength(const std::string& clip) {
+  return ChunkLength(clip, 1.0f);
+}
 
-std::unique_ptr<AudioChannel> SdlAudio::CreateChannel() { return std::make_unique<SdlChannel>(*this); }
+std::unique_ptr<AudioChannel> SdlAudio::CreateChannel() {
+  return std::make_unique<SdlChannel>(*this);
+}
 
 std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options) {
   auto open = [](const std::string& driver) {

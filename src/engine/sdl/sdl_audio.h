@@ -16,7 +16,7 @@ struct Mix_Chunk;
 namespace eng {
 
 struct AudioOptions {
-  std::string driver;                  // SDL audio driver to try first; empty: SDL's choice
+  std::string driver;                    // SDL audio driver to try first; empty: SDL's choice
   std::string fallbackDriver = "dummy";  // tried when the first cannot open a device
 };
 
@@ -51,7 +51,7 @@ class SdlAudio : public AudioBackend {
   int freq_ = 0, channels_ = 0, bytesPerFrame_ = 4;
   unsigned short format_ = 0;
   std::string driver_;
-  std::unordered_map<std::string, Mix_Chunk*> chunks_;  // null: missing
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;                       // null: missing
   std::map<std::pair<std::string, int>, std::unique_ptr<Pitched>> pitched_;  // pitch in 1/1000
   std::unordered_set<std::string> missingLogged_;
   std::vector<int> freeChannels_;

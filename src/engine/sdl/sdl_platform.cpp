@@ -18,15 +18,16 @@ std::unique_ptr<SdlWindowPlatform> CreateWindowPlatform(const WindowOptions& opt
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("no display available (") + SDL_GetError() + ")");
   std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform());
-  p->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  p->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                       options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
   if (!p->window_) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
   if (!options.softwareRenderer)
-    p->sdlRenderer_ = SDL_CreateRenderer(p->window_, -1,
-                                         SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    p->sdlRenderer_ = SDL_CreateRenderer(
+        p->window_, -1, SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (!p->sdlRenderer_) {
-    if (!options.softwareRenderer) Log::Info(std::string("render: no GPU renderer (") + SDL_GetError() + "), using software");
+    if (!options.softwareRenderer)
+      Log::Info(std::string("render: no GPU renderer (") + SDL_GetError() + "), using software");
     p->sdlRenderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!p->sdlRenderer_) return fail(std::string("cannot create a renderer (") + SDL_GetError() + ")");
@@ -91,7 +92,8 @@ void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
       push(InputEvent::Type::Quit);
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         UpdatePixelRatio();
         Vec2 size = WindowSize();
         push(InputEvent::Type::Resize, size.x, size.y);
@@ -205,7 +207,8 @@ bool OffscreenPlatform::PollEvents(InputEvents& out) {
 
 uint32_t OffscreenPlatform::PixelAt(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-  return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch)[x];
+  return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface_->pixels) +
+                                           y * surface_->pitch)[x];
 }
 
 std::unique_ptr<OffscreenPlatform> CreateOffscreenPlatform(int width, int height,

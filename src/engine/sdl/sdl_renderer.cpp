@@ -58,7 +58,9 @@ Polygon Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u
 }
 
 // UV of a point inside rect, for shapes cut out of one whole picture.
-PV AtRect(const RectF& r, float x, float y) { return {x, y, (x - r.x) / r.w, (y - r.y) / r.h}; }
+PV AtRect(const RectF& r, float x, float y) {
+  return {x, y, (x - r.x) / r.w, (y - r.y) / r.h};
+}
 
 Polygon RoundedRect(const RectF& r, float radius) {
   radius = std::min({radius, r.w / 2, r.h / 2});
@@ -161,7 +163,9 @@ void AppendUtf8(std::string& s, uint32_t cp) {
 }
 
 // Ideographs, kana and full-width forms may break a line before or after them.
-bool IsWideBreakable(uint32_t cp) { return cp >= 0x2E80 && cp < 0xFFF0; }
+bool IsWideBreakable(uint32_t cp) {
+  return cp >= 0x2E80 && cp < 0xFFF0;
+}
 // Full-width closing punctuation never starts a line.
 bool NoBreakBefore(uint32_t cp) {
   static const uint32_t kSet[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09,
@@ -169,7 +173,9 @@ bool NoBreakBefore(uint32_t cp) {
   return std::find(std::begin(kSet), std::end(kSet), cp) != std::end(kSet);
 }
 
-SDL_Color ToSdl(Color c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color ToSdl(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
 
 }  // namespace
 
@@ -179,7 +185,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
 }
 
-SdlRenderer::~SdlRenderer() { ClearCaches(); }
+SdlRenderer::~SdlRenderer() {
+  ClearCaches();
+}
 
 void SdlRenderer::ClearCaches() {
   for (auto& [k, t] : sprites_)
@@ -440,7 +448,8 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const DrawText& text) {
       for (int y = 0; y < conv->h; ++y) {
         int dy = oy + y;
         if (dy < 0 || dy >= block->h) continue;
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(conv->pixels) + y * conv->pitch);
+        const uint32_t* src =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(conv->pixels) + y * conv->pitch);
         uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(block->pixels) + dy * block->pitch);
         for (int x = 0; x < conv->w; ++x) {
           int dx = ox + x;
@@ -577,7 +586,8 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       for (int yi = 0; yi < 3; ++yi)
         for (int xi = 0; xi < 3; ++xi)
           if (xs[xi + 1] > xs[xi] && ys[yi + 1] > ys[yi])
-            pieces.push_back(Quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1]));
+            pieces.push_back(
+                Quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1]));
     } else if (rounded) {
       pieces.push_back(RoundedRect(r, img.cornerRadius));
     } else {

@@ -25,7 +25,7 @@ struct RenderStats {
   uint64_t textRasterized = 0;  // text blocks turned into a texture
   uint64_t textCacheHits = 0;
   uint64_t spritesLoaded = 0;
-  uint64_t fallbackRuns = 0;    // runs of code points drawn with the fallback font
+  uint64_t fallbackRuns = 0;  // runs of code points drawn with the fallback font
 };
 
 class SdlRenderer : public Renderer {
@@ -97,7 +97,7 @@ class SdlRenderer : public Renderer {
   bool present_ = false;
   RenderStats stats_;
   std::unordered_map<std::string, Texture> sprites_;  // null texture: missing, placeholder drawn
-  std::unordered_map<std::string, TTF_Font*> fonts_;   // "path@px"; null: missing
+  std::unordered_map<std::string, TTF_Font*> fonts_;  // "path@px"; null: missing
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<std::string, Vec2> measures_;
   std::unordered_set<std::string> missingLogged_;
