@@ -17,16 +17,19 @@ Engine::Engine(Platform& platform) : platform_(platform) {
   Resources::SetRenderer(&platform_.GetRenderer());
   world_.onNodeDestroyed = [this](Node& n) {
     events_.Forget(n);
-    // Tasks owned by the node or its components stop here once the scheduler lands.
+    StopTasksOf(n);
   };
-  world_.onNodeDeactivated = [](Node&) {
-    // Tasks owned by the node or its components stop here once the scheduler lands.
-  };
+  world_.onNodeDeactivated = [this](Node& n) { StopTasksOf(n); };
 }
 
 Engine::~Engine() {
   if (CurrentEngine() == this) CurrentEngine() = previous_;
   Resources::SetRenderer(previous_ ? &previous_->platform_.GetRenderer() : nullptr);
+}
+
+void Engine::StopTasksOf(Node& n) {
+  tasks_.StopOwnedBy(&n);
+  for (auto& c : n.Components()) tasks_.StopOwnedBy(c.get());
 }
 
 Engine* Engine::Current() { return CurrentEngine(); }
@@ -62,7 +65,7 @@ bool Engine::Step(double realDt) {
   }
 
   world_.Update(time_);
-  // Task scheduler update goes here (after component updates) once it lands.
+  tasks_.Update(time_);
   // Tween manager update goes here once it lands.
   world_.LateUpdate(time_);
 
@@ -71,7 +74,7 @@ bool Engine::Step(double realDt) {
   platform_.GetRenderer().Render(drawList_);
   platform_.GetAudio().Update(realDt);
 
-  // Task scheduler end-of-frame goes here once it lands.
+  tasks_.EndOfFrame();
   world_.ProcessPending();
   return !quit_;
 }
