@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-droid-fallback
-  xvfb xauth openssl
+  xvfb xauth openssl python3-pil
 )
 
 missing=()

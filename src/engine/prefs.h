@@ -19,6 +19,8 @@ class PrefStore {
   // Loads the store file at path (absent: empty store). Never throws.
   void Open(const std::string& path);
   const std::string& Path() const { return path_; }
+  // Where Flush writes before renaming; a leftover one is removed by Open.
+  std::string TempPath() const;
 
   void SetInt(const std::string& key, int32_t value);
   void SetFloat(const std::string& key, float value);

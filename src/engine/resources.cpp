@@ -36,7 +36,10 @@ const std::initializer_list<const char*>& Extensions(ResourceKind kind) {
 
 }  // namespace
 
-void Resources::SetRoot(const std::string& dir) { RootDir() = dir; }
+void Resources::SetRoot(const std::string& dir) {
+  RootDir() = dir;
+  ClearCache();
+}
 const std::string& Resources::Root() { return RootDir(); }
 
 bool Resources::IsSafePath(const std::string& path) {
@@ -68,5 +71,73 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+}  // namespace eng
+
+// ---- the cache ----
+namespace eng {
+namespace {
+
+struct Cache {
+  std::map<std::string, std::optional<std::string>> texts;
+  std::map<std::string, std::optional<Sprite>> sprites;
+  std::map<std::string, std::optional<std::string>> clips;
+  Renderer* renderer = nullptr;
+  int generation = 0;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+}  // namespace
+
+const std::string* Resources::Text(const std::string& path) {
+  auto& texts = TheCache().texts;
+  auto it = texts.find(path);
+  if (it == texts.end()) it = texts.emplace(path, LoadText(path)).first;
+  return it->second ? &*it->second : nullptr;
+}
+
+std::optional<Sprite> Resources::LoadSprite(const std::string& path) {
+  auto& sprites = TheCache().sprites;
+  auto it = sprites.find(path);
+  if (it == sprites.end()) {
+    std::optional<Sprite> sprite;
+    if (!FindFile(path, ResourceKind::Sprite).empty()) {
+      Renderer* r = TheCache().renderer;
+      sprite = Sprite{path, r ? r->SpriteSize(path) : Vec2{}};
+    }
+    it = sprites.emplace(path, sprite).first;
+  }
+  return it->second;
+}
+
+std::optional<std::string> Resources::LoadAudioClip(const std::string& path) {
+  auto& clips = TheCache().clips;
+  auto it = clips.find(path);
+  if (it == clips.end()) {
+    std::optional<std::string> clip;
+    if (!FindFile(path, ResourceKind::Audio).empty()) clip = path;
+    it = clips.emplace(path, clip).first;
+  }
+  return it->second;
+}
+
+void Resources::SetRenderer(Renderer* renderer) {
+  TheCache().renderer = renderer;
+  TheCache().sprites.clear();
+}
+
+void Resources::ClearCache() {
+  Cache& c = TheCache();
+  c.texts.clear();
+  c.sprites.clear();
+  c.clips.clear();
+  ++c.generation;
+}
+
+int Resources::CacheGeneration() { return TheCache().generation; }
 
 }  // namespace eng

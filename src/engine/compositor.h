@@ -1,0 +1,42 @@
+// Layout, drawing order and hit-test order of the node tree: the canvas scales the portrait
+// design area to the window, every node gets its window rectangle, and the visible tree
+// becomes a flat draw list plus the pointer targets in the same final order.
+#pragma once
+
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/render.h"
+
+namespace eng {
+
+struct CanvasScaling {
+  RectF area;         // the design area in window pixels
+  float scale = 1;    // window pixels per design unit
+  float designHeight = 1920;
+};
+
+// A node that takes the pointer, with the clip it is seen through.
+struct HitTarget {
+  Node* node = nullptr;
+  RectF rect;
+  RectF clip;
+  bool clipped = false;
+  bool Contains(Vec2 p) const { return rect.Contains(p.x, p.y) && (!clipped || clip.Contains(p.x, p.y)); }
+};
+
+class Compositor {
+ public:
+  static constexpr float kDesignWidth = 1080, kMinDesignHeight = 1920, kMaxDesignHeight = 2160;
+
+  // Matches the width; a window relatively wider than 1080:1920 fits the height instead, and
+  // a taller one than 1080:2160 is centred with bands above and below.
+  static CanvasScaling Scaling(Vec2 window);
+  // Computes every node's window rectangle (inactive ones too, so taps can find them).
+  static void Layout(World& world, Vec2 window);
+  // The draw list and the hit targets in final order (the last hit target is the topmost):
+  // layers by (camera depth, sorting order), then hierarchy order.
+  static void Compose(const World& world, Vec2 window, DrawList* draw, std::vector<HitTarget>* hits);
+};
+
+}  // namespace eng

@@ -1,0 +1,79 @@
+// One frame of the engine.
+#include "engine/engine.h"
+
+#include "engine/resources.h"
+
+namespace eng {
+namespace {
+Engine*& CurrentEngine() {
+  static Engine* current = nullptr;
+  return current;
+}
+}  // namespace
+
+Engine::Engine(Platform& platform) : platform_(platform) {
+  previous_ = CurrentEngine();
+  CurrentEngine() = this;
+  Resources::SetRenderer(&platform_.GetRenderer());
+  world_.onNodeDestroyed = [this](Node& n) {
+    events_.Forget(n);
+    // Tasks owned by the node or its components stop here once the scheduler lands.
+  };
+  world_.onNodeDeactivated = [](Node&) {
+    // Tasks owned by the node or its components stop here once the scheduler lands.
+  };
+}
+
+Engine::~Engine() {
+  if (CurrentEngine() == this) CurrentEngine() = previous_;
+  Resources::SetRenderer(previous_ ? &previous_->platform_.GetRenderer() : nullptr);
+}
+
+Engine* Engine::Current() { return CurrentEngine(); }
+
+void Engine::Layout() { Compositor::Layout(world_, platform_.WindowSize()); }
+
+void Engine::RefreshHits() {
+  Layout();
+  Compositor::Compose(world_, platform_.WindowSize(), nullptr, &hits_);
+}
+
+std::vector<Node*> Engine::RaycastAll(Vec2 p) {
+  RefreshHits();
+  return EventSystem::RaycastAll(p, hits_);
+}
+
+bool Engine::Step(double realDt) {
+  time_.Advance(realDt);
+  frameEvents_.clear();
+  if (!platform_.PollEvents(frameEvents_)) quit_ = true;
+  frameEvents_.insert(frameEvents_.end(), injected_.begin(), injected_.end());
+  injected_.clear();
+
+  events_.BeginFrame();
+  for (const InputEvent& e : frameEvents_) {
+    using T = InputEvent::Type;
+    if (e.type == T::Quit) quit_ = true;
+    // Each pointer event aims at the tree as it is now: a click just before may have
+    // opened a dialog.
+    if (e.type == T::PointerDown || e.type == T::PointerUp || e.type == T::PointerMove || e.type == T::Wheel)
+      RefreshHits();
+    events_.Route(e, hits_, &platform_);
+  }
+
+  world_.Update(time_);
+  // Task scheduler update goes here (after component updates) once it lands.
+  // Tween manager update goes here once it lands.
+  world_.LateUpdate(time_);
+
+  Layout();
+  Compositor::Compose(world_, platform_.WindowSize(), &drawList_, nullptr);
+  platform_.GetRenderer().Render(drawList_);
+  platform_.GetAudio().Update(realDt);
+
+  // Task scheduler end-of-frame goes here once it lands.
+  world_.ProcessPending();
+  return !quit_;
+}
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+// The engine object: owns the world of nodes and scenes, time, input routing and the link to
+// the platform, and runs one frame at a time. The real-time loop belongs to the back end;
+// tests and the script runner call Step with a fixed frame time.
+#pragma once
+
+#include <vector>
+
+#include "engine/compositor.h"
+#include "engine/event_system.h"
+#include "engine/node.h"
+#include "engine/platform.h"
+#include "engine/time.h"
+
+namespace eng {
+
+class Engine {
+ public:
+  explicit Engine(Platform& platform);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine being run (the most recently made one that still lives), for components
+  // that need time, input or the world without being handed them.
+  static Engine* Current();
+
+  World& GetWorld() { return world_; }
+  Time& GetTime() { return time_; }
+  EventSystem& Input() { return events_; }
+  Platform& GetPlatform() { return platform_; }
+
+  // One frame: events, input routing, updates, late updates, drawing, end-of-frame work
+  // (destruction, scene loads). False once the platform or a Quit event asked to stop.
+  bool Step(double realDt);
+  // Events to handle at the next Step after the platform's own (taps from tests and scripts).
+  void Inject(const InputEvent& e) { injected_.push_back(e); }
+
+  // Lays out the tree for the current window size now (taps aim at fresh rectangles).
+  void Layout();
+  // Nodes under a window point, topmost first, from a fresh layout.
+  std::vector<Node*> RaycastAll(Vec2 p);
+  const DrawList& LastDrawList() const { return drawList_; }
+  bool QuitRequested() const { return quit_; }
+
+ private:
+  void RefreshHits();
+
+  Platform& platform_;
+  World world_;
+  Time time_;
+  EventSystem events_;
+  InputEvents injected_, frameEvents_;
+  std::vector<HitTarget> hits_;
+  DrawList drawList_;
+  Engine* previous_ = nullptr;
+  bool quit_ = false;
+};
+
+}  // namespace eng

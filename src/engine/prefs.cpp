@@ -1,0 +1,333 @@
+// The preference store file: JSON entries with typed values, written by temp file + fsync + rename.
+#include "engine/prefs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace eng {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr int kFileVersion = 1;
+
+bool IsValidUtf8(const std::string& s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (int k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Reject overlong forms, surrogates and values past U+10FFFF: the JSON writer refuses them.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string ToHex(const std::string& s) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size() * 2);
+  for (unsigned char c : s) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+  }
+  return out;
+}
+
+bool FromHex(const std::string& hex, std::string& out) {
+  if (hex.size() % 2) return false;
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  out.clear();
+  out.reserve(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    out.push_back(static_cast<char>((hi << 4) | lo));
+  }
+  return true;
+}
+
+// A text field is written plainly when it is valid UTF-8, else as hex under "<name>Hex", so
+// that any bytes survive the round trip.
+void PutText(json& entry, const char* name, const std::string& text) {
+  if (IsValidUtf8(text))
+    entry[name] = text;
+  else
+    entry[std::string(name) + "Hex"] = ToHex(text);
+}
+
+bool GetText(const json& entry, const char* name, std::string& out) {
+  auto plain = entry.find(name);
+  if (plain != entry.end()) {
+    if (!plain->is_string()) return false;
+    out = plain->get<std::string>();
+    return true;
+  }
+  auto hex = entry.find(std::string(name) + "Hex");
+  if (hex == entry.end() || !hex->is_string()) return false;
+  return FromHex(hex->get<std::string>(), out);
+}
+
+std::string Serialise(const std::map<std::string, PrefStore::Value>& values) {
+  json entries = json::array();
+  for (const auto& [key, value] : values) {
+    json e = json::object();
+    PutText(e, "key", key);
+    if (auto* i = std::get_if<int32_t>(&value)) {
+      e["int"] = *i;
+    } else if (auto* f = std::get_if<float>(&value)) {
+      // JSON has no NaN or infinity; keep the exact bits for those.
+      if (std::isfinite(*f)) {
+        e["float"] = *f;
+      } else {
+        uint32_t bits;
+        std::memcpy(&bits, f, sizeof bits);
+        e["floatBits"] = bits;
+      }
+    } else {
+      PutText(e, "string", std::get<std::string>(value));
+    }
+    entries.push_back(std::move(e));
+  }
+  json doc = json::object();
+  doc["version"] = kFileVersion;
+  doc["entries"] = std::move(entries);
+  return doc.dump();
+}
+
+// Parses a whole store file; false with a reason when anything in it is not as written.
+bool Parse(const std::string& text, std::map<std::string, PrefStore::Value>& out, std::string& why) {
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return why = "not JSON", false;
+  if (!doc.is_object()) return why = "not an object", false;
+  auto version = doc.find("version");
+  if (version == doc.end() || !version->is_number_integer()) return why = "no version", false;
+  if (version->get<int64_t>() != kFileVersion)
+    return why = "unknown version " + std::to_string(version->get<int64_t>()), false;
+  auto entries = doc.find("entries");
+  if (entries == doc.end() || !entries->is_array()) return why = "no entries", false;
+  for (const json& e : *entries) {
+    std::string key;
+    if (!e.is_object() || !GetText(e, "key", key)) return why = "bad entry key", false;
+    if (auto i = e.find("int"); i != e.end()) {
+      if (!i->is_number_integer()) return why = "bad int", false;
+      int64_t v = i->get<int64_t>();
+      if (v < INT32_MIN || v > INT32_MAX) return why = "int out of range", false;
+      out[key] = static_cast<int32_t>(v);
+    } else if (auto f = e.find("float"); f != e.end()) {
+      if (!f->is_number()) return why = "bad float", false;
+      out[key] = f->get<float>();
+    } else if (auto b = e.find("floatBits"); b != e.end()) {
+      if (!b->is_number_unsigned() || b->get<uint64_t>() > UINT32_MAX) return why = "bad float bits", false;
+      uint32_t bits = b->get<uint32_t>();
+      float v;
+      std::memcpy(&v, &bits, sizeof v);
+      out[key] = v;
+    } else {
+      std::string s;
+      if (!GetText(e, "string", s)) return why = "entry without a value", false;
+      out[key] = std::move(s);
+    }
+  }
+  return true;
+}
+
+std::string Errno() {
+  return std::strerror(errno);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Moves a bad store file aside under a name no earlier backup has taken.
+void KeepAside(const std::string& path) {
+  std::string base = path + ".corrupt-" + std::to_string(WallClock::NowUnixSeconds());
+  std::string target = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(target, ec) || fs::is_symlink(target, ec); ++n)
+    target = base + "-" + std::to_string(n);
+  fs::rename(path, target, ec);
+  if (ec) {
+    Log::Error("Preference file could not be kept aside: " + ec.message());
+  } else {
+    Log::Error("Preference file kept aside as " + target);
+  }
+}
+
+}  // namespace
+
+std::string PrefStore::TempPath() const {
+  return path_ + ".tmp";
+}
+
+void PrefStore::Open(const std::string& path) {
+  path_ = path;
+  values_.clear();
+  std::error_code ec;
+  // A temporary file left by a flush that never finished is garbage: the real file is intact.
+  if (fs::exists(TempPath(), ec)) {
+    Log::Warning("Preference store: removing an unfinished temporary file");
+    fs::remove(TempPath(), ec);
+  }
+  if (!fs::exists(path, ec)) return;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  std::string why;
+  if (!in || in.bad()) {
+    why = "cannot read";
+  } else {
+    std::map<std::string, Value> loaded;
+    if (Parse(text.str(), loaded, why)) {
+      values_ = std::move(loaded);
+      return;
+    }
+  }
+  in.close();
+  Log::Error("Preference file is unreadable (" + why + "): " + path);
+  KeepAside(path);
+  values_.clear();
+}
+
+void PrefStore::SetInt(const std::string& key, int32_t value) {
+  values_[key] = value;
+}
+void PrefStore::SetFloat(const std::string& key, float value) {
+  values_[key] = value;
+}
+void PrefStore::SetString(const std::string& key, const std::string& value) {
+  values_[key] = value;
+}
+
+int32_t PrefStore::GetInt(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return 0;
+  auto* v = std::get_if<int32_t>(&it->second);
+  return v ? *v : 0;
+}
+
+float PrefStore::GetFloat(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return 0.0f;
+  auto* v = std::get_if<float>(&it->second);
+  return v ? *v : 0.0f;
+}
+
+std::string PrefStore::GetString(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return "";
+  auto* v = std::get_if<std::string>(&it->second);
+  return v ? *v : "";
+}
+
+bool PrefStore::HasKey(const std::string& key) const {
+  return values_.count(key) > 0;
+}
+void PrefStore::DeleteKey(const std::string& key) {
+  values_.erase(key);
+}
+void PrefStore::DeleteAll() {
+  values_.clear();
+}
+
+bool PrefStore::Flush() {
+  if (path_.empty()) return true;  // in memory only
+  fs::path target(path_);
+  fs::path folder = target.parent_path();
+  std::error_code ec;
+  if (!folder.empty()) fs::create_directories(folder, ec);
+
+  std::string data = Serialise(values_);
+  std::string tmp = TempPath();
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    Log::Error("Preference store: cannot create temporary file: " + Errno());
+    return false;
+  }
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  std::string failure = ok ? "" : Errno();
+  if (::close(fd) != 0 && ok) ok = false, failure = Errno();
+  if (!ok) {
+    Log::Error("Preference store: cannot write temporary file: " + failure);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+    Log::Error("Preference store: cannot replace the store file: " + Errno());
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename is only durable once the folder entry is on disk.
+  if (!SyncFolder(folder)) Log::Warning("Preference store: cannot sync the folder: " + Errno());
+  return true;
+}
+
+PrefStore& PrefStore::Shared() {
+  static PrefStore store;
+  return store;
+}
+
+void PrefStore::ResetShared() {
+  Shared() = PrefStore();
+}
+
+}  // namespace eng

@@ -1,0 +1,242 @@
+// The preference store: typed round trips, crash safety of Flush, and recovery from bad files.
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/time.h"
+#include "support/test_env.h"
+
+namespace fs = std::filesystem;
+using eng::PrefStore;
+
+namespace {
+
+uint32_t Bits(float f) {
+  uint32_t b;
+  std::memcpy(&b, &f, sizeof b);
+  return b;
+}
+
+std::vector<fs::path> Backups(const fs::path& folder) {
+  std::vector<fs::path> out;
+  for (auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().find(".corrupt-") != std::string::npos) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(PrefStore, EveryKindRoundTripsWithAnyBytes) {
+  qmtest::TempDir dir;
+  const std::string weird("k\0\xff\xfe\"\\\n\xc3", 9);  // NUL, invalid UTF-8, quotes, a cut sequence
+  struct Case {
+    std::string key;
+    PrefStore::Value value;
+  } cases[] = {
+      {"int.max", std::numeric_limits<int32_t>::max()},
+      {"int.min", std::numeric_limits<int32_t>::min()},
+      {"float.small", 1.17549435e-38f},
+      {"float.third", 1.0f / 3.0f},
+      {"float.negzero", -0.0f},
+      {"float.inf", std::numeric_limits<float>::infinity()},
+      {"float.nan", std::numeric_limits<float>::quiet_NaN()},
+      {"str.empty", std::string()},
+      {"str.unicode", std::string("caf\xc3\xa9 \xf0\x9f\x8d\x93")},
+      {"str.bytes", weird},
+      {weird, std::string("value under a key of raw bytes")},
+      {"", 7},
+  };
+  {
+    PrefStore s;
+    s.Open(dir.File("prefs.json"));
+    for (auto& c : cases) {
+      if (auto* i = std::get_if<int32_t>(&c.value)) s.SetInt(c.key, *i);
+      if (auto* f = std::get_if<float>(&c.value)) s.SetFloat(c.key, *f);
+      if (auto* t = std::get_if<std::string>(&c.value)) s.SetString(c.key, *t);
+    }
+    ASSERT_TRUE(s.Flush());
+  }
+  eng::LogCapture log;
+  PrefStore r;
+  r.Open(dir.File("prefs.json"));
+  EXPECT_FALSE(log.Contains(eng::LogLevel::Error, ""));
+  ASSERT_EQ(r.Values().size(), std::size(cases));
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(r.HasKey(c.key));
+    const auto& got = r.Values().at(c.key);
+    ASSERT_EQ(got.index(), c.value.index());
+    if (auto* f = std::get_if<float>(&c.value))
+      EXPECT_EQ(Bits(std::get<float>(got)), Bits(*f));  // exact bits: -0, NaN, infinity
+    else
+      EXPECT_EQ(got, c.value);
+  }
+}
+
+TEST(PrefStore, AbsentOrOtherKindReadsAsZero) {
+  PrefStore s;
+  s.SetInt("i", 5);
+  s.SetFloat("f", 2.5f);
+  s.SetString("s", "x");
+  EXPECT_EQ(s.GetInt("missing"), 0);
+  EXPECT_EQ(s.GetFloat("missing"), 0.0f);
+  EXPECT_EQ(s.GetString("missing"), "");
+  EXPECT_EQ(s.GetInt("s"), 0);
+  EXPECT_EQ(s.GetFloat("i"), 0.0f);
+  EXPECT_EQ(s.GetString("f"), "");
+  s.DeleteKey("i");
+  EXPECT_FALSE(s.HasKey("i"));
+  s.DeleteAll();
+  EXPECT_TRUE(s.Values().empty());
+  EXPECT_TRUE(s.Flush());  // in memory only: nothing to write, not a failure
+}
+
+// Kills a child in the middle of flushing, many times: the file on disk must always load as
+// exactly one of the two contents the child alternates between.
+TEST(PrefStore, KilledDuringFlushLeavesOldOrNewFile) {
+  qmtest::TempDir dir;
+  const std::string path = dir.File("prefs.json");
+  auto fill = [](PrefStore& s, char variant) {
+    s.DeleteAll();
+    for (int i = 0; i < 4000; ++i) {
+      s.SetString("key" + std::to_string(i), std::string(200, variant));
+      s.SetInt("n" + std::to_string(i), variant * 1000 + i);
+    }
+    if (variant == 'b') s.SetFloat("only.in.b", 0.5f);
+  };
+  PrefStore a, b;
+  fill(a, 'a');
+  fill(b, 'b');
+  PrefStore first;
+  first.Open(path);
+  fill(first, 'a');
+  auto t0 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(first.Flush());
+  auto flushMicros =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+
+  eng::Random rng(2024);
+  int sawA = 0, sawB = 0;
+  for (int round = 0; round < 60; ++round) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      eng::Log::SetConsoleEnabled(false);
+      PrefStore s;
+      s.Open(path);
+      auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < end) {
+        fill(s, 'b');
+        s.Flush();
+        fill(s, 'a');
+        s.Flush();
+      }
+      _exit(0);
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(rng.Range(0, static_cast<int>(flushMicros * 6 + 2000))));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round;
+
+    eng::LogCapture log;
+    PrefStore check;
+    check.Open(path);
+    ASSERT_FALSE(log.Contains(eng::LogLevel::Error, "")) << "round " << round;
+    bool isA = check.Values() == a.Values(), isB = check.Values() == b.Values();
+    ASSERT_TRUE(isA || isB) << "round " << round << ": torn file with " << check.Values().size() << " keys";
+    (isA ? sawA : sawB)++;
+  }
+  EXPECT_TRUE(Backups(dir.Path()).empty());
+  EXPECT_EQ(sawA + sawB, 60);
+}
+
+TEST(PrefStore, BadFileIsKeptAsideAndStoreStartsEmpty) {
+  const std::string bad[] = {
+      "",
+      "{\"version\":1,\"entries\":[{\"key\":\"a\",\"int\":1}",  // cut short
+      "[1,2,3]",
+      "{\"entries\":[]}",
+      "{\"version\":99,\"entries\":[]}",
+      "{\"version\":1,\"entries\":[{\"key\":\"a\"}]}",
+      "{\"version\":1,\"entries\":[{\"key\":\"a\",\"int\":4294967296}]}",
+      "{\"version\":1,\"entries\":[{\"keyHex\":\"zz\",\"int\":1}]}",
+      std::string("\x00\x01\x02garbage", 10),
+  };
+  // A fixed clock gives every backup the same time stamp: none may overwrite another.
+  eng::WallClock::SetSource([] { return eng::WallClock::kUnixEpochTicks + 1'700'000'000LL * 10'000'000; });
+  qmtest::TempDir dir;
+  const fs::path path = dir.Path() / "prefs.json";
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    SCOPED_TRACE(i);
+    qmtest::WriteFile(path, bad[i]);
+    eng::LogCapture log;
+    PrefStore s;
+    s.Open(path.string());
+    EXPECT_TRUE(s.Values().empty());
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "unreadable"));
+    EXPECT_FALSE(fs::exists(path));
+    auto backups = Backups(dir.Path());
+    ASSERT_EQ(backups.size(), i + 1);
+    // The store still works: a flush writes a good file that loads again.
+    s.SetInt("fresh", 1);
+    ASSERT_TRUE(s.Flush());
+    PrefStore again;
+    again.Open(path.string());
+    EXPECT_EQ(again.GetInt("fresh"), 1);
+  }
+  // Every original text is still there, byte for byte.
+  std::multiset<std::string> kept, expected(std::begin(bad), std::end(bad));
+  for (auto& p : Backups(dir.Path())) kept.insert(qmtest::ReadFile(p));
+  EXPECT_EQ(kept, expected);
+  eng::WallClock::SetSource(nullptr);
+}
+
+TEST(PrefStore, StaleTemporaryFileIsIgnored) {
+  qmtest::TempDir dir;
+  const std::string path = dir.File("prefs.json");
+  PrefStore s;
+  s.Open(path);
+  s.SetString("name", "kept");
+  ASSERT_TRUE(s.Flush());
+  qmtest::WriteFile(s.TempPath(), "{\"version\":1,\"entries\":[{\"key\":\"name\",\"string\":\"half");
+  eng::LogCapture log;
+  PrefStore r;
+  r.Open(path);
+  EXPECT_EQ(r.GetString("name"), "kept");
+  EXPECT_FALSE(log.Contains(eng::LogLevel::Error, ""));
+  EXPECT_FALSE(fs::exists(r.TempPath()));
+}
+
+TEST(PrefStore, FlushFailureIsReportedAndMemoryKept) {
+  qmtest::TempDir dir;
+  qmtest::WriteFile(dir.Path() / "file", "x");
+  PrefStore s;
+  s.Open(dir.File("file") + "/sub/prefs.json");  // the folder cannot exist: its parent is a file
+  s.SetInt("a", 3);
+  eng::LogCapture log;
+  EXPECT_FALSE(s.Flush());
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "Preference store"));
+  EXPECT_EQ(s.GetInt("a"), 3);
+}
+
+TEST(PrefStore, SharedCanBeReset) {
+  PrefStore::Shared().SetInt("x", 1);
+  PrefStore::ResetShared();
+  EXPECT_FALSE(PrefStore::Shared().HasKey("x"));
+  EXPECT_TRUE(PrefStore::Shared().Path().empty());
+}
