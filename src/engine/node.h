@@ -56,6 +56,8 @@ class Component {
   virtual void OnPointerDown(const PointerEvent& /*e*/) {}
   virtual void OnPointerUp(const PointerEvent& /*e*/) {}
   virtual void OnPointerClick(const PointerEvent& /*e*/) {}
+  virtual void OnPointerEnter(const PointerEvent& /*e*/) {}
+  virtual void OnPointerExit(const PointerEvent& /*e*/) {}
   virtual void OnSelect() {}
   virtual void OnDeselect() {}
 

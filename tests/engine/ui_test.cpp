@@ -272,6 +272,31 @@ TEST(Frame, TweensAdvanceWithGameTimeAndDieWithTheirNode) {
   EXPECT_EQ(h.Engine().Tweens().ActiveCount(), 0u);
 }
 
+TEST(Input, PointerHandlersHearEnterExitSelectAndDeselect) {
+  struct Listener : eng::Component {
+    const char* Kind() const override { return "Listener"; }
+    bool HandlesPointer() const override { return true; }
+    void OnPointerEnter(const eng::PointerEvent&) override { log += "enter "; }
+    void OnPointerExit(const eng::PointerEvent&) override { log += "exit "; }
+    void OnPointerDown(const eng::PointerEvent&) override { log += "down "; }
+    void OnPointerUp(const eng::PointerEvent&) override { log += "up "; }
+    void OnPointerClick(const eng::PointerEvent&) override { log += "click "; }
+    void OnSelect() override { log += "select "; }
+    void OnDeselect() override { log += "deselect "; }
+    std::string log;
+  };
+  qmtest::Harness h;
+  Node* canvas = CanvasRoot(h.World(), "Canvas", 0);
+  Node* card = Box(h.World(), "Card", canvas, {0, 0}, {200, 200}, "card");
+  Box(h.World(), "Face", card, {0, 0}, {200, 200}, "face");  // no handler: the press goes to Card
+  auto* l = card->Add<Listener>();
+  ASSERT_TRUE(h.Tap("Card/Face"));
+  h.Engine().Inject(Ev(eng::InputEvent::Type::PointerMove, 5, 5));
+  h.Engine().Inject(Ev(eng::InputEvent::Type::PointerDown, 5, 5));
+  h.Frames(1);
+  EXPECT_EQ(l->log, "enter select down up click exit deselect ");
+}
+
 TEST(Input, BackKeyIsSeenForOneFrame) {
   qmtest::Harness h;
   int backs = 0;
