@@ -7,7 +7,20 @@ if(QM_WERROR)
   target_compile_options(qm_warnings INTERFACE -Werror)
 endif()
 if(QM_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)  # see QM_FUZZ below
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# Fuzzing: every library gets coverage instrumentation and the sanitizers; only the fuzz
+# targets link libFuzzer's main (fuzz/CMakeLists.txt).
+if(QM_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QM_FUZZ needs Clang (CXX=clang++ CC=clang)")
+  endif()
+  # Clang 14's function-type check cannot compile coroutine frames ("Cannot represent a
+  # difference across sections"), so it is left out.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -fno-sanitize=function)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
