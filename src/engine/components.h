@@ -29,6 +29,10 @@ class Image : public Component {
 
   // Sets the node's size to the picture's size in pixels (no-op when it is missing).
   void SetNativeSize();
+
+ private:
+  friend class Composer;
+  std::string checkedSprite_;  // the sprite last looked up, so a missing one is reported once
 };
 
 class Text : public Component {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/components.h"
+#include "engine/resources.h"
 
 namespace eng {
 namespace {
@@ -37,6 +38,9 @@ struct State {
   float depth = 0;
 };
 
+}  // namespace
+
+// Walks the visible tree once, filling one layer per canvas that sorts on its own.
 class Composer {
  public:
   explicit Composer(bool wantDraw) : wantDraw_(wantDraw) {}
@@ -65,6 +69,10 @@ class Composer {
     auto* mask = node.Get<Mask>();
     auto* scroll = node.Get<ScrollView>();
     if (auto* img = node.Get<Image>(); img && img->Enabled()) {
+      if (wantDraw_ && img->sprite != img->checkedSprite_) {
+        img->checkedSprite_ = img->sprite;
+        if (!img->sprite.empty()) Resources::LoadSprite(img->sprite);
+      }
       if (wantDraw_ && !(mask && mask->Enabled() && !mask->showMaskGraphic)) {
         DrawImage d;
         d.sprite = img->sprite;
@@ -142,6 +150,8 @@ class Composer {
   }
   bool wantDraw_;
 };
+
+namespace {
 
 void LayoutNode(Node& node, const RectF& parent, Vec2 parentUnit, RectF& out, Vec2& unitOut) {
   const RectData& d = node.rect;

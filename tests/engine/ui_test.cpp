@@ -160,7 +160,7 @@ TEST_F(Layers, InactiveNodesNonBlockingGroupsAndMasksAreNotHit) {
   EXPECT_TRUE(Names(h.Engine().RaycastAll({430, 480})).empty());  // c is there, outside b's mask
 }
 
-TEST(Draw, OpacityGroupsMultiplyAndPressedButtonsTint) {
+TEST(Draw, OpacityGroupsMultiplyAndAMissingSpriteIsReportedOnce) {
   qmtest::Harness h({540, 960});
   auto& w = h.World();
   Node* canvas = CanvasRoot(w, "Canvas", 0);
@@ -174,6 +174,8 @@ TEST(Draw, OpacityGroupsMultiplyAndPressedButtonsTint) {
   auto& d = std::get<eng::DrawImage>(h.LastFrame().commands.at(0));
   EXPECT_EQ(d.color, (eng::Color{200, 100, 50, 64}));
   EXPECT_EQ(d.rect, (RectF{245, 455, 50, 50}));
+  h.Frames(3);
+  EXPECT_EQ(h.Log().Count("sprite not found: x"), 1);  // drawn (as a placeholder), reported once
 }
 
 struct Buttons : ::testing::Test {
@@ -224,6 +226,7 @@ TEST_F(Buttons, NoClickWhenDisabledOrReleasedElsewhere) {
   e.Inject(Ev(eng::InputEvent::Type::PointerDown, 270, 480));
   h.Frames(1);
   EXPECT_TRUE(button->Pressed());
+  EXPECT_EQ(std::get<eng::DrawImage>(h.LastFrame().commands.at(0)).color, button->pressedColor);  // tinted
   e.Inject(Ev(eng::InputEvent::Type::PointerUp, 10, 10));
   h.Frames(1);
   EXPECT_FALSE(button->Pressed());
