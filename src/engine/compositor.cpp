@@ -38,6 +38,11 @@ struct State {
   float depth = 0;
 };
 
+template <typename T>
+T* Find(const Node& node, uint32_t bit) {
+  return node.MayHave(bit) ? node.Get<T>() : nullptr;
+}
+
 }  // namespace
 
 // Walks the visible tree once, filling one layer per canvas that sorts on its own.
@@ -52,7 +57,7 @@ class Composer {
     st.rotation -= node.rect.rotation.z;  // node rotation is counter-clockwise, drawing clockwise
 
     bool layerClip = false;  // this node's layer opened inside a clip
-    if (auto* canvas = node.Get<Canvas>();
+    if (auto* canvas = Find<Canvas>(node, kKindCanvas);
         canvas && canvas->Enabled() && (canvas->overrideSorting || !node.Parent())) {
       if (canvas->camera) st.depth = canvas->camera->depth;
       layers_.push_back({st.depth, canvas->sortingOrder, {}, {}});
@@ -62,13 +67,16 @@ class Composer {
         layerClip = true;
       }
     }
-    if (auto* group = node.Get<CanvasGroup>(); group && group->Enabled()) {
+    if (auto* group = Find<CanvasGroup>(node, kKindCanvasGroup); group && group->Enabled()) {
       st.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
       if (!group->blocksRaycasts) st.blocks = false;
     }
-    auto* mask = node.Get<Mask>();
-    auto* scroll = node.Get<ScrollView>();
-    if (auto* img = node.Get<Image>(); img && img->Enabled()) {
+    if (auto* cam = Find<Camera>(node, kKindCamera);
+        cam && cam->Enabled() && (!firstCamera_ || cam->depth < firstCamera_->depth))
+      firstCamera_ = cam;
+    auto* mask = Find<Mask>(node, kKindMask);
+    auto* scroll = Find<ScrollView>(node, kKindScrollView);
+    if (auto* img = Find<Image>(node, kKindImage); img && img->Enabled()) {
       if (wantDraw_ && img->sprite != img->checkedSprite_) {
         img->checkedSprite_ = img->sprite;
         if (!img->sprite.empty()) Resources::LoadSprite(img->sprite);
@@ -80,7 +88,8 @@ class Composer {
         d.rotationDeg = st.rotation;
         d.pivot = node.rect.pivot;
         Color tint;
-        if (auto* button = node.Get<Button>(); button && button->Enabled()) tint = button->Tint();
+        if (auto* button = Find<Button>(node, kKindButton); button && button->Enabled())
+          tint = button->Tint();
         d.color = Multiply(img->color, tint, st.alpha);
         if (img->type == Image::Type::Sliced) {
           std::copy(img->border, img->border + 4, d.slice);
@@ -97,13 +106,13 @@ class Composer {
       }
       if (img->raycastTarget) Hit(layer, node, st);
     }
-    if (auto* text = node.Get<Text>(); text && text->Enabled()) {
+    if (auto* text = Find<Text>(node, kKindText); text && text->Enabled()) {
       if (wantDraw_)
         AddText(layer, node, st, text->text, text->font, text->size, text->color, text->halign, text->valign,
                 text->wrap);
       if (text->raycastTarget) Hit(layer, node, st);
     }
-    if (auto* field = node.Get<InputField>(); field && field->Enabled()) {
+    if (auto* field = Find<InputField>(node, kKindInputField); field && field->Enabled()) {
       bool empty = field->text.empty();
       if (wantDraw_)
         AddText(layer, node, st, empty ? field->placeholder : field->text + (field->Focused() ? "|" : ""),
@@ -123,6 +132,7 @@ class Composer {
   }
 
   std::vector<Layer> layers_;
+  const Camera* firstCamera_ = nullptr;  // the camera drawn first (lowest depth) clears the frame
 
  private:
   void Push(size_t layer, const RectF& r) {
@@ -234,10 +244,7 @@ void Compositor::Compose(const World& world, Vec2 window, DrawList* draw, std::v
     draw->width = static_cast<int>(window.x);
     draw->height = static_cast<int>(window.y);
     draw->commands.clear();
-    const Camera* first = nullptr;
-    for (Camera* cam : world.FindAll<Camera>())
-      if (cam->Enabled() && (!first || cam->depth < first->depth)) first = cam;
-    draw->clear = first ? first->background : Color{0, 0, 0, 255};
+    draw->clear = c.firstCamera_ ? c.firstCamera_->background : Color{0, 0, 0, 255};
   }
   if (hits) hits->clear();
   for (size_t i : order) {
