@@ -74,6 +74,7 @@ class Composer {
     if (auto* cam = Find<Camera>(node, kKindCamera);
         cam && cam->Enabled() && (!firstCamera_ || cam->depth < firstCamera_->depth))
       firstCamera_ = cam;
+    bool target = false;  // the node takes the pointer (once, whatever draws it)
     auto* mask = Find<Mask>(node, kKindMask);
     auto* scroll = Find<ScrollView>(node, kKindScrollView);
     if (auto* img = Find<Image>(node, kKindImage); img && img->Enabled()) {
@@ -104,13 +105,13 @@ class Composer {
         d.cornerRadius = img->cornerRadius * unit.x;
         layers_[layer].commands.emplace_back(std::move(d));
       }
-      if (img->raycastTarget) Hit(layer, node, st);
+      target |= img->raycastTarget;
     }
     if (auto* text = Find<Text>(node, kKindText); text && text->Enabled()) {
       if (wantDraw_)
         AddText(layer, node, st, text->text, text->font, text->size, text->color, text->halign, text->valign,
                 text->wrap);
-      if (text->raycastTarget) Hit(layer, node, st);
+      target |= text->raycastTarget;
     }
     if (auto* field = Find<InputField>(node, kKindInputField); field && field->Enabled()) {
       bool empty = field->text.empty();
@@ -118,8 +119,9 @@ class Composer {
         AddText(layer, node, st, empty ? field->placeholder : field->text + (field->Focused() ? "|" : ""),
                 field->font, field->size, empty ? field->placeholderColor : field->color, HAlign::Left,
                 VAlign::Middle, false);
-      Hit(layer, node, st);
+      target = true;
     }
+    if (target) Hit(layer, node, st);
     bool clips = (mask && mask->Enabled()) || (scroll && scroll->Enabled());
     if (clips) {
       st.clip = st.clipped ? Intersect(st.clip, r) : r;

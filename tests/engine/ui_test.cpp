@@ -149,6 +149,12 @@ TEST_F(Layers, RaycastOrderMatchesDrawOrder) {
   EXPECT_EQ(Under(), (std::vector<std::string>{"a2", "a", "c", "b"}));
 }
 
+TEST_F(Layers, ANodeWithSeveralTargetsIsListedOnce) {
+  auto* t = cImg->Add<eng::Text>();
+  t->raycastTarget = true;
+  EXPECT_EQ(Under(), (std::vector<std::string>{"c", "a2", "a", "b"}));
+}
+
 TEST_F(Layers, InactiveNodesNonBlockingGroupsAndMasksAreNotHit) {
   cImg->SetActive(false);
   aImg->Add<eng::CanvasGroup>()->blocksRaycasts = false;
