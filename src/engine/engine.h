@@ -47,6 +47,8 @@ class Engine {
   // Nodes under a window point, topmost first, from a fresh layout.
   std::vector<Node*> RaycastAll(Vec2 p);
   const DrawList& LastDrawList() const { return drawList_; }
+  // Asks the loop to end after this frame (the game quitting on the back key).
+  void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
 
  private:

@@ -315,6 +315,9 @@ TEST(Input, BackKeyIsSeenForOneFrame) {
   EXPECT_TRUE(h.Engine().Input().BackThisFrame());
   h.Frames(1);
   EXPECT_FALSE(h.Engine().Input().BackThisFrame());
+  EXPECT_TRUE(h.Engine().Step(1.0 / 60));
+  h.Engine().Quit();  // what the game does on the back key
+  EXPECT_FALSE(h.Engine().Step(1.0 / 60));
 }
 
 TEST(Input, ScrollViewDragsAndWheelsWithinBoundsAndADragIsNoClick) {
