@@ -37,6 +37,64 @@ int Span(const Point& p, const Point& q) {
   return std::abs(p.x - q.x) + std::abs(p.y - q.y);
 }
 
+// Occupancy read straight from the grid (single searches).
+class DirectView {
+ public:
+  explicit DirectView(const ItemList& g)
+      : g_(g), rows_(static_cast<int>(g.size())), cols_(static_cast<int>(g[0].size())) {}
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  bool Free(int x, int y) const { return !g_[x][y].hasItem; }
+  bool Horizon(const Point& a, const Point& b) const { return GameModel::CheckHorizon(a, b, g_); }
+  bool Vertical(const Point& a, const Point& b) const { return GameModel::CheckVertical(a, b, g_); }
+
+ private:
+  const ItemList& g_;
+  int rows_, cols_;
+};
+
+// Occupancy with prefix counts per row and column, built once for a search over many pairs: every
+// straight-segment test is then two subtractions.
+class CountedView {
+ public:
+  explicit CountedView(const ItemList& g)
+      : rows_(static_cast<int>(g.size())),
+        cols_(static_cast<int>(g[0].size())),
+        occupied_(static_cast<size_t>(rows_ * cols_)),
+        rowCount_(static_cast<size_t>(rows_ * (cols_ + 1))),
+        colCount_(static_cast<size_t>(cols_ * (rows_ + 1))) {
+    for (int x = 0; x < rows_; ++x)
+      for (int y = 0; y < cols_; ++y) {
+        bool o = g[x][y].hasItem;
+        occupied_[At(x, y)] = o;
+        rowCount_[x * (cols_ + 1) + y + 1] = rowCount_[x * (cols_ + 1) + y] + o;
+        colCount_[y * (rows_ + 1) + x + 1] = colCount_[y * (rows_ + 1) + x] + o;
+      }
+  }
+  int Rows() const { return rows_; }
+  int Cols() const { return cols_; }
+  bool Free(int x, int y) const { return !occupied_[At(x, y)]; }
+  bool Horizon(const Point& a, const Point& b) const {
+    if (a.x == b.x && a.y == b.y) return false;
+    int lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+    const int* row = &rowCount_[static_cast<size_t>(a.x * (cols_ + 1))];
+    return hi <= lo + 1 || row[hi] == row[lo + 1];
+  }
+  bool Vertical(const Point& a, const Point& b) const {
+    if (a.x == b.x && a.y == b.y) return false;
+    int lo = std::min(a.x, b.x), hi = std::max(a.x, b.x);
+    const int* col = &colCount_[static_cast<size_t>(a.y * (rows_ + 1))];
+    return hi <= lo + 1 || col[hi] == col[lo + 1];
+  }
+
+ private:
+  size_t At(int x, int y) const { return static_cast<size_t>(x * cols_ + y); }
+  int rows_, cols_;
+  std::vector<char> occupied_;
+  std::vector<int> rowCount_;  // row x: occupied cells in columns < y at [x * (cols + 1) + y]
+  std::vector<int> colCount_;  // column y: occupied cells in rows < x at [y * (rows + 1) + x]
+};
+
 // First two-turn middle segment in sweep order whose legs are clear.
 //
 // Along a sweep away from a, the leg from a to the corner on a's line is clear exactly while every
@@ -44,20 +102,21 @@ int Span(const Point& p, const Point& q) {
 // must be free too). The corner on b's line is usable when it lies inside the run of free cells
 // that reaches b along b's line; that run is measured once. Column a.y (row a.x) never qualifies:
 // its corner is a itself and a leg from a cell to itself is refused.
-bool FindTwoCorner(const Point& a, const Point& b, const ItemList& g, Shape& out) {
-  const int rows = static_cast<int>(g.size());
-  const int cols = static_cast<int>(g[0].size());
+template <typename View>
+bool FindTwoCorner(const Point& a, const Point& b, const View& v, Shape& out) {
+  const int rows = v.Rows();
+  const int cols = v.Cols();
 
   if (a.x != b.x) {
     // Free run along row b.x around b: columns lo..b.y-1 and b.y+1..hi.
     int lo = b.y, hi = b.y;
-    while (lo > 0 && Free(g, b.x, lo - 1)) --lo;
-    while (hi < cols - 1 && Free(g, b.x, hi + 1)) ++hi;
+    while (lo > 0 && v.Free(b.x, lo - 1)) --lo;
+    while (hi < cols - 1 && v.Free(b.x, hi + 1)) ++hi;
     auto bSide = [&](int i) { return i < b.y ? i >= lo : (i > b.y && i <= hi); };
     for (int step : {-1, 1}) {
       for (int i = a.y + step; i >= 0 && i < cols; i += step) {
-        if (!Free(g, a.x, i)) break;
-        if (bSide(i) && GameModel::CheckVertical(Point(a.x, i), Point(b.x, i), g)) {
+        if (!v.Free(a.x, i)) break;
+        if (bSide(i) && v.Vertical(Point(a.x, i), Point(b.x, i))) {
           out = {Kind::TwoCorner, Point(a.x, i), Point(b.x, i)};
           return true;
         }
@@ -66,13 +125,13 @@ bool FindTwoCorner(const Point& a, const Point& b, const ItemList& g, Shape& out
   }
   if (a.y != b.y) {
     int lo = b.x, hi = b.x;
-    while (lo > 0 && Free(g, lo - 1, b.y)) --lo;
-    while (hi < rows - 1 && Free(g, hi + 1, b.y)) ++hi;
+    while (lo > 0 && v.Free(lo - 1, b.y)) --lo;
+    while (hi < rows - 1 && v.Free(hi + 1, b.y)) ++hi;
     auto bSide = [&](int r) { return r < b.x ? r >= lo : (r > b.x && r <= hi); };
     for (int step : {-1, 1}) {
       for (int r = a.x + step; r >= 0 && r < rows; r += step) {
-        if (!Free(g, r, a.y)) break;
-        if (bSide(r) && GameModel::CheckHorizon(Point(r, a.y), Point(r, b.y), g)) {
+        if (!v.Free(r, a.y)) break;
+        if (bSide(r) && v.Horizon(Point(r, a.y), Point(r, b.y))) {
           out = {Kind::TwoCorner, Point(r, a.y), Point(r, b.y)};
           return true;
         }
@@ -82,28 +141,30 @@ bool FindTwoCorner(const Point& a, const Point& b, const ItemList& g, Shape& out
   return false;
 }
 
-bool FindOneCorner(const Point& a, const Point& b, const ItemList& g, Shape& out) {
+template <typename View>
+bool FindOneCorner(const Point& a, const Point& b, const View& v, Shape& out) {
   Point c1(b.x, a.y);
-  if (Free(g, c1.x, c1.y) && GameModel::CheckHorizon(b, c1, g) && GameModel::CheckVertical(a, c1, g)) {
+  if (v.Free(c1.x, c1.y) && v.Horizon(b, c1) && v.Vertical(a, c1)) {
     out = {Kind::OneCorner, c1, c1};
     return true;
   }
   Point c2(a.x, b.y);
-  if (Free(g, c2.x, c2.y) && GameModel::CheckHorizon(a, c2, g) && GameModel::CheckVertical(b, c2, g)) {
+  if (v.Free(c2.x, c2.y) && v.Horizon(a, c2) && v.Vertical(b, c2)) {
     out = {Kind::OneCorner, c2, c2};
     return true;
   }
   return false;
 }
 
-Shape FindLink(const Point& a, const Point& b, const ItemList& g) {
+template <typename View>
+Shape FindLink(const Point& a, const Point& b, const View& v) {
   Shape s;
-  if (a.x == b.x && GameModel::CheckHorizon(a, b, g)) {
+  if (a.x == b.x && v.Horizon(a, b)) {
     s.kind = Kind::Straight;
-  } else if (a.y == b.y && GameModel::CheckVertical(a, b, g)) {
+  } else if (a.y == b.y && v.Vertical(a, b)) {
     s.kind = Kind::Straight;
-  } else if (!FindOneCorner(a, b, g, s)) {
-    FindTwoCorner(a, b, g, s);
+  } else if (!FindOneCorner(a, b, v, s)) {
+    FindTwoCorner(a, b, v, s);
   }
   return s;
 }
@@ -166,22 +227,22 @@ PointList GameModel::CheckPathList(const Point& a, const Point& b, const ItemLis
 }
 
 PointList GameModel::CheckLink(const Point& a, const Point& b, const ItemList& itemList) {
-  return BuildPath(a, b, FindLink(a, b, itemList), itemList);
+  return BuildPath(a, b, FindLink(a, b, DirectView(itemList)), itemList);
 }
 
 bool GameModel::CanLink(const Point& a, const Point& b, const ItemList& itemList) {
-  return FindLink(a, b, itemList).kind != Kind::None;
+  return FindLink(a, b, DirectView(itemList)).kind != Kind::None;
 }
 
 PointList GameModel::CheckOneCorner(const Point& a, const Point& b, const ItemList& itemList) {
   Shape s;
-  if (!FindOneCorner(a, b, itemList, s)) return {};
+  if (!FindOneCorner(a, b, DirectView(itemList), s)) return {};
   return BuildPath(a, b, s, itemList);
 }
 
 PointList GameModel::CheckTwoCorner(const Point& a, const Point& b, const ItemList& itemList) {
   Shape s;
-  if (!FindTwoCorner(a, b, itemList, s)) return {};
+  if (!FindTwoCorner(a, b, DirectView(itemList), s)) return {};
   return BuildPath(a, b, s, itemList);
 }
 
@@ -216,7 +277,8 @@ bool GameModel::IsFinish(const ItemList& itemList) {
 std::vector<std::pair<Point, Point>> FindLinkablePairs(const ItemList& itemList) {
   std::vector<std::pair<Point, Point>> pairs;
   const int rows = static_cast<int>(itemList.size());
-  const int cols = rows == 0 ? 0 : static_cast<int>(itemList[0].size());
+  if (itemList.empty() || itemList[0].empty()) return pairs;
+  const int cols = static_cast<int>(itemList[0].size());
   // Only tiles of the same type can pair, so each tile p is tried against the later tiles of its
   // own type; walking p in row-major order and those tiles in order keeps the row-major pair order.
   std::vector<int32_t> types;              // distinct types seen, in first-seen order
@@ -244,6 +306,7 @@ std::vector<std::pair<Point, Point>> FindLinkablePairs(const ItemList& itemList)
     return free(c.x - 1, c.y) || free(c.x + 1, c.y) || free(c.x, c.y - 1) || free(c.x, c.y + 1);
   };
   std::vector<size_t> seen(byType.size(), 0);
+  const CountedView view(itemList);
   for (int x = 0; x < rows; ++x) {
     for (int y = 0; y < cols; ++y) {
       const Item& p = itemList[x][y];
@@ -256,7 +319,7 @@ std::vector<std::pair<Point, Point>> FindLinkablePairs(const ItemList& itemList)
         const bool adjacent = std::abs(qi.x - x) + std::abs(qi.y - y) == 1;
         if (!adjacent && !(pExit && hasExit(qi))) continue;
         const Item& q = itemList[qi.x][qi.y];
-        if (GameModel::CanLink(p.pos, q.pos, itemList)) pairs.emplace_back(p.pos, q.pos);
+        if (FindLink(p.pos, q.pos, view).kind != Kind::None) pairs.emplace_back(p.pos, q.pos);
       }
     }
   }

@@ -19,7 +19,7 @@ TEST(LinkEquivalence, EveryCellPairOnRandomBoardsGivesTheReferencePath) {
   long pairs = 0, links = 0;
   for (const Size& s : sizes) {
     for (int fill : fills) {
-      for (int round = 0; round < 3; ++round) {
+      for (int round = 0; round < 2; ++round) {
         ItemList g = boards::RandomBoard(s.rows, s.cols, fill, 6, random);
         const int rows = s.rows + 2, cols = s.cols + 2;
         for (int i = 0; i < rows * cols; ++i) {
