@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <regex>
 
 #include "data/data_fixture.h"
 #include "data/local_save.h"
+#include "engine/random.h"
 
 using qm::SaveModel;
 
@@ -29,7 +29,8 @@ class SaveModelTest : public qmtest::DataTest {};
 TEST_F(SaveModelTest, FirstStartWritesTheNewRecordByteForByte) {
   SaveModel::DeSerialize();
   const std::string name = SaveModel::player->name;
-  EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{32}"))) << name;
+  EXPECT_EQ(name.size(), 32u);
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
   EXPECT_EQ(Stored(), NewRecordText(name));
   SaveModel::CreateSave();
   EXPECT_NE(SaveModel::player->name, name);  // a fresh identity every time
@@ -208,4 +209,52 @@ TEST_F(SaveModelTest, LevelSnapshotAndFlagOperationsSave) {
   EXPECT_FALSE(SaveModel::IsGalleryUnlock(4));
   EXPECT_NE(Stored().find(R"("level":2,)"), std::string::npos);
   EXPECT_NE(Stored().find(R"("musicSwitch":false,"notifySwitch":true,"removeAD":true)"), std::string::npos);
+}
+
+// Damaged texts of every shape: loading never crashes, always ends with a record that writes
+// back cleanly, and a text that was not taken as it stood is kept aside byte for byte.
+TEST_F(SaveModelTest, MutatedRecordsLoadOrAreKeptAside) {
+  SaveModel::GetPlayer().currentLevel.itemTypeList = {-1, 3, 4, -1, 5, 5};
+  SaveModel::ForceStorageSave();
+  const std::string valid = Stored();
+  const char* tokens[] = {"\"", "{", "}", "[", "]", ",", ":", "null", "-1", "1e99", "true", "\"x\"", "\\u00"};
+  eng::Random rng(99);
+  int keptAside = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string text = valid;
+    for (int m = rng.Range(1, 4); m > 0; --m) {
+      size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(text.size())));
+      switch (rng.Range(0, 4)) {
+        case 0:
+          text[at] = static_cast<char>(rng.Range(0, 256));
+          break;
+        case 1:
+          text.erase(at, static_cast<size_t>(rng.Range(1, 8)));
+          break;
+        case 2:
+          text.insert(at, tokens[rng.Range(0, static_cast<int>(std::size(tokens)))]);
+          break;
+        default:
+          text.resize(at);
+          break;
+      }
+    }
+    SCOPED_TRACE(text);
+    SaveModel::Reset();
+    eng::PrefStore::ResetShared();
+    eng::PrefStore::Shared().SetString("USER_SAVE", text);
+    log_.Clear();
+    SaveModel::DeSerialize();
+    ASSERT_NE(SaveModel::player, nullptr);
+    EXPECT_TRUE(qm::FromJson(Stored()).problems.empty());
+    const std::string badKey = std::string(SaveModel::KEY_BAD_SAVE_PREFIX) + std::to_string(kNow);
+    if (eng::PrefStore::Shared().HasKey(badKey)) {
+      ++keptAside;
+      ASSERT_EQ(eng::PrefStore::Shared().GetString(badKey), text);
+    } else if (!text.empty()) {
+      ASSERT_TRUE(qm::FromJson(text).isRecord);
+      ASSERT_TRUE(qm::FromJson(text).problems.empty());
+    }
+  }
+  EXPECT_GT(keptAside, 100);  // the mutations do reach the rescue path
 }

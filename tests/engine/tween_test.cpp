@@ -253,3 +253,25 @@ TEST(Tween, CallbacksMayAddAndKillTweensDuringAnUpdate) {
   EXPECT_FLOAT_EQ(c.v, 0.5f);
   EXPECT_FALSE(tb.IsActive());
 }
+
+TEST(Sequence, YoyoPlaysBackwardsWithoutRefiringAndNestsInAnother) {
+  TweenManager m;
+  FloatBox a, b;
+  int cb = 0;
+  auto inner = m.Sequence();
+  inner.Append(m.To(a.Get(), a.Set(), 1.0f, 1.0f)).AppendCallback([&] { ++cb; });
+  inner.SetLoops(2, LoopType::Yoyo);
+  auto outer = m.Sequence();
+  outer.Append(inner).Append(m.To(b.Get(), b.Set(), 4.0f, 1.0f));
+  EXPECT_FLOAT_EQ(outer.Duration(), 3);
+  const float expectA[] = {0.5f, 1, 0.5f, 0, 0, 0};
+  const float expectB[] = {0, 0, 0, 0, 2, 4};
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    m.Update(0.5, 0.5);
+    EXPECT_NEAR(a.v, expectA[i], 1e-5);
+    EXPECT_NEAR(b.v, expectB[i], 1e-5);
+  }
+  EXPECT_EQ(cb, 1);  // passed forwards once; the way back fires nothing
+  EXPECT_EQ(m.ActiveCount(), 0u);
+}
