@@ -9,6 +9,7 @@
 #include "engine/components.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "support/harness.h"
 #include "support/test_env.h"
 
 namespace {
@@ -99,6 +100,18 @@ TEST_F(Templates, MissesAreRememberedAndFilesReadOnce) {
 
   EXPECT_FALSE(eng::Resources::LoadAudioClip("Sound/none").has_value());
   EXPECT_FALSE(eng::Resources::LoadSprite("../etc/passwd").has_value());
+}
+
+TEST(Sprites, SizeComesFromTheRendererAndSetsTheNativeSize) {
+  qmtest::Harness h;  // its engine hands the null renderer to the store
+  auto sprite = eng::Resources::LoadSprite("Images/Themes/fruit/img_fruit_1");
+  ASSERT_TRUE(sprite.has_value());
+  EXPECT_EQ(sprite->size, (eng::Vec2{128, 128}));
+  eng::Node* n = eng::ViewTemplates::InstantiateJson(
+      h.World(), R"({"name": "Fruit", "components": [
+        {"type": "Image", "sprite": "Images/Themes/fruit/img_fruit_1", "nativeSize": true}]})");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->rect.sizeDelta, (eng::Vec2{128, 128}));
 }
 
 }  // namespace
