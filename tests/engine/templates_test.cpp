@@ -97,6 +97,8 @@ TEST_F(Templates, HooksWaitUntilTheWholeTreeIsBuilt) {
              "children": [{"name": "Deep", "active": false, "children": [{"name": "Leaf"}]}]})");
   ASSERT_NE(n, nullptr);
   EXPECT_TRUE(n->Get<Finder>()->found);
+  EXPECT_NE(eng::ComponentRegistry::Create("Finder", *n->Find("Deep")), nullptr);  // by name, from code
+  EXPECT_EQ(eng::ComponentRegistry::Create("Nope", *n), nullptr);
   EXPECT_FALSE(n->Find("Deep/Leaf")->ActiveInHierarchy());
 }
 
