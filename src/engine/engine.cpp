@@ -17,11 +17,10 @@ Engine::Engine(Platform& platform) : platform_(platform) {
   Resources::SetRenderer(&platform_.GetRenderer());
   world_.onNodeDestroyed = [this](Node& n) {
     events_.Forget(n);
-    // Tasks owned by the node or its components stop here once the scheduler lands.
+    StopTasksOf(n);
+    tweens_.Kill(&n);
   };
-  world_.onNodeDeactivated = [](Node&) {
-    // Tasks owned by the node or its components stop here once the scheduler lands.
-  };
+  world_.onNodeDeactivated = [this](Node& n) { StopTasksOf(n); };
 }
 
 Engine::~Engine() {
@@ -29,9 +28,18 @@ Engine::~Engine() {
   Resources::SetRenderer(previous_ ? &previous_->platform_.GetRenderer() : nullptr);
 }
 
-Engine* Engine::Current() { return CurrentEngine(); }
+void Engine::StopTasksOf(Node& n) {
+  tasks_.StopOwnedBy(&n);
+  for (auto& c : n.Components()) tasks_.StopOwnedBy(c.get());
+}
 
-void Engine::Layout() { Compositor::Layout(world_, platform_.WindowSize()); }
+Engine* Engine::Current() {
+  return CurrentEngine();
+}
+
+void Engine::Layout() {
+  Compositor::Layout(world_, platform_.WindowSize());
+}
 
 void Engine::RefreshHits() {
   Layout();
@@ -62,8 +70,8 @@ bool Engine::Step(double realDt) {
   }
 
   world_.Update(time_);
-  // Task scheduler update goes here (after component updates) once it lands.
-  // Tween manager update goes here once it lands.
+  tasks_.Update(time_);
+  tweens_.Update(time_.DeltaTime(), time_.UnscaledDeltaTime());
   world_.LateUpdate(time_);
 
   Layout();
@@ -71,7 +79,7 @@ bool Engine::Step(double realDt) {
   platform_.GetRenderer().Render(drawList_);
   platform_.GetAudio().Update(realDt);
 
-  // Task scheduler end-of-frame goes here once it lands.
+  tasks_.EndOfFrame();
   world_.ProcessPending();
   return !quit_;
 }

@@ -9,7 +9,9 @@
 #include "engine/event_system.h"
 #include "engine/node.h"
 #include "engine/platform.h"
+#include "engine/tasks.h"
 #include "engine/time.h"
+#include "engine/tween.h"
 
 namespace eng {
 
@@ -28,6 +30,11 @@ class Engine {
   Time& GetTime() { return time_; }
   EventSystem& Input() { return events_; }
   Platform& GetPlatform() { return platform_; }
+  // Tasks resume after the components' updates; end-of-frame waits after drawing. A node's
+  // tasks (owner: the node or one of its components) stop when it is deactivated or destroyed.
+  TaskScheduler& Tasks() { return tasks_; }
+  // Tweens advance after the tasks; a destroyed node's tweens (target: the node) are killed.
+  TweenManager& Tweens() { return tweens_; }
 
   // One frame: events, input routing, updates, late updates, drawing, end-of-frame work
   // (destruction, scene loads). False once the platform or a Quit event asked to stop.
@@ -44,9 +51,12 @@ class Engine {
 
  private:
   void RefreshHits();
+  void StopTasksOf(Node& n);
 
   Platform& platform_;
   World world_;
+  TaskScheduler tasks_;
+  TweenManager tweens_;
   Time time_;
   EventSystem events_;
   InputEvents injected_, frameEvents_;

@@ -1,0 +1,201 @@
+// SDL2_mixer channels, the per-pitch chunk cache and the device fallback chain.
+#include "engine/sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/null_platform.h"
+#include "engine/resources.h"
+
+namespace eng {
+namespace {
+
+class SdlChannel : public AudioChannel {
+ public:
+  explicit SdlChannel(SdlAudio& audio) : audio_(audio), index_(audio.AcquireChannel()) {}
+  ~SdlChannel() override {
+    Mix_HaltChannel(index_);
+    audio_.ReleaseChannel(index_);
+  }
+  void SetClip(const std::string& clip) override {
+    if (clip == clip_) return;
+    Stop();
+    clip_ = clip;
+  }
+  const std::string& Clip() const override { return clip_; }
+  void Play() override {
+    chunk_ = clip_.empty() ? nullptr : audio_.Chunk(clip_, pitch_);
+    if (!chunk_) {
+      Stop();
+      return;
+    }
+    ApplyVolume();
+    if (Mix_PlayChannel(index_, chunk_, loop_ ? -1 : 0) < 0) {
+      chunk_ = nullptr;
+      Log::Warning(std::string("audio: cannot play ") + clip_ + ": " + Mix_GetError());
+    }
+  }
+  void Stop() override {
+    Mix_HaltChannel(index_);
+    chunk_ = nullptr;
+  }
+  bool IsPlaying() const override { return chunk_ && Mix_Playing(index_) && Mix_GetChunk(index_) == chunk_; }
+  void SetMute(bool mute) override {
+    mute_ = mute;
+    ApplyVolume();
+  }
+  bool Mute() const override { return mute_; }
+  void SetVolume(float volume) override {
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+    ApplyVolume();
+  }
+  float Volume() const override { return volume_; }
+  // Takes effect at the next Play: the mixer cannot change a playing chunk's speed.
+  void SetPitch(float pitch) override { pitch_ = pitch > 0 ? pitch : 1.0f; }
+  float Pitch() const override { return pitch_; }
+  // Takes effect at the next Play, like the pitch.
+  void SetLoop(bool loop) override { loop_ = loop; }
+  bool Loop() const override { return loop_; }
+
+ private:
+  void ApplyVolume() {
+    Mix_Volume(index_, mute_ ? 0 : static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+  }
+
+  SdlAudio& audio_;
+  int index_;
+  std::string clip_;
+  Mix_Chunk* chunk_ = nullptr;
+  bool mute_ = false, loop_ = false;
+  float volume_ = 1.0f, pitch_ = 1.0f;
+};
+
+}  // namespace
+
+SdlAudio::SdlAudio() {
+  int channels = 0;
+  Mix_QuerySpec(&freq_, &format_, &channels);
+  channels_ = channels;
+  bytesPerFrame_ = std::max(1, static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_);
+  const char* name = SDL_GetCurrentAudioDriver();
+  driver_ = name ? name : "";
+  allocated_ = Mix_AllocateChannels(16);
+}
+
+SdlAudio::~SdlAudio() {
+  Mix_HaltChannel(-1);
+  for (auto& [key, p] : pitched_) Mix_FreeChunk(p->chunk);
+  pitched_.clear();
+  for (auto& [clip, chunk] : chunks_)
+    if (chunk) Mix_FreeChunk(chunk);
+  chunks_.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+int SdlAudio::AcquireChannel() {
+  if (!freeChannels_.empty()) {
+    int i = freeChannels_.back();
+    freeChannels_.pop_back();
+    return i;
+  }
+  int i = nextChannel_++;
+  if (i >= allocated_) allocated_ = Mix_AllocateChannels(std::max(16, allocated_ * 2));
+  return i;
+}
+
+void SdlAudio::ReleaseChannel(int index) {
+  freeChannels_.push_back(index);
+}
+
+double SdlAudio::Seconds(const Mix_Chunk* chunk) const {
+  if (!chunk || freq_ <= 0) return 0;
+  return static_cast<double>(chunk->alen) / bytesPerFrame_ / freq_;
+}
+
+Mix_Chunk* SdlAudio::Chunk(const std::string& clip, float pitch) {
+  Mix_Chunk* base;
+  auto it = chunks_.find(clip);
+  if (it != chunks_.end()) {
+    base = it->second;
+  } else {
+    std::string file = Resources::FindFile(clip, ResourceKind::Audio);
+    base = file.empty() ? nullptr : Mix_LoadWAV(file.c_str());
+    if (!base && missingLogged_.insert(clip).second)
+      Log::Warning("audio: clip missing: " + clip +
+                   (file.empty() ? "" : std::string(" (") + Mix_GetError() + ")"));
+    chunks_[clip] = base;
+  }
+  int milli = static_cast<int>(std::lround(pitch * 1000));
+  if (!base || milli == 1000 || milli <= 0) return base;
+  auto key = std::make_pair(clip, milli);
+  auto pit = pitched_.find(key);
+  if (pit != pitched_.end()) return pit->second->chunk;
+  // Playing the samples as if recorded at freq * pitch and converting back to freq gives a
+  // copy that is faster and higher by `pitch` (and 1/pitch as long).
+  SDL_AudioCVT cvt;
+  int srcRate = static_cast<int>(std::lround(static_cast<double>(freq_) * milli / 1000));
+  if (SDL_BuildAudioCVT(&cvt, format_, static_cast<Uint8>(channels_), srcRate, format_,
+                        static_cast<Uint8>(channels_), freq_) < 0) {
+    Log::Warning(std::string("audio: cannot resample ") + clip + ": " + SDL_GetError());
+    return base;
+  }
+  auto p = std::make_unique<Pitched>();
+  cvt.len = static_cast<int>(base->alen);
+  p->data.resize(static_cast<size_t>(cvt.len) * std::max(1, cvt.len_mult));
+  std::copy(base->abuf, base->abuf + base->alen, p->data.begin());
+  cvt.buf = p->data.data();
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+    Log::Warning(std::string("audio: cannot resample ") + clip + ": " + SDL_GetError());
+    return base;
+  }
+  int len = cvt.needed ? cvt.len_cvt : cvt.len;
+  len -= len % bytesPerFrame_;
+  p->data.resize(static_cast<size_t>(len));
+  p->chunk = Mix_QuickLoad_RAW(p->data.data(), static_cast<Uint32>(len));
+  if (!p->chunk) return base;
+  Mix_Chunk* result = p->chunk;
+  pitched_[key] = std::move(p);
+  return result;
+}
+
+double SdlAudio::ChunkLength(const std::string& clip, float pitch) {
+  return Seconds(Chunk(clip, pitch));
+}
+
+double SdlAudio::ClipLength(const std::string& clip) {
+  return ChunkLength(clip, 1.0f);
+}
+
+std::unique_ptr<AudioChannel> SdlAudio::CreateChannel() {
+  return std::make_unique<SdlChannel>(*this);
+}
+
+std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options) {
+  auto open = [](const std::string& driver) {
+    if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    return true;
+  };
+  Mix_Init(MIX_INIT_OGG);
+  if (open(options.driver)) return std::make_unique<SdlAudio>();
+  std::string why = SDL_GetError();
+  if (!options.fallbackDriver.empty() && open(options.fallbackDriver)) {
+    Log::Info("audio: no sound device (" + why + "); mixing on the " + options.fallbackDriver + " driver");
+    return std::make_unique<SdlAudio>();
+  }
+  Log::Warning("audio: no sound device (" + why + "); sounds are silent");
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  return std::make_unique<SilentAudio>();
+}
+
+}  // namespace eng

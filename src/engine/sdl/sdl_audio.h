@@ -1,0 +1,65 @@
+// Audio on SDL2_mixer: one mixer channel per AudioChannel, chunks cached per clip, pitch by a
+// resampled copy of the chunk. CreateAudio falls back to the dummy driver, then to silence.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/audio.h"
+
+struct Mix_Chunk;
+
+namespace eng {
+
+struct AudioOptions {
+  std::string driver;                    // SDL audio driver to try first; empty: SDL's choice
+  std::string fallbackDriver = "dummy";  // tried when the first cannot open a device
+};
+
+class SdlAudio : public AudioBackend {
+ public:
+  // Use CreateAudio; this expects Mix_OpenAudio to have succeeded.
+  SdlAudio();
+  ~SdlAudio() override;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  std::unique_ptr<AudioChannel> CreateChannel() override;
+  void Update(double /*realDt*/) override {}
+  double ClipLength(const std::string& clip) override;
+
+  // The chunk a channel plays for a clip at a pitch (cached); null when the clip is missing.
+  Mix_Chunk* Chunk(const std::string& clip, float pitch);
+  // Length in seconds of the chunk played at a pitch.
+  double ChunkLength(const std::string& clip, float pitch);
+  const std::string& DriverName() const { return driver_; }
+
+  int AcquireChannel();
+  void ReleaseChannel(int index);
+
+ private:
+  struct Pitched {
+    Mix_Chunk* chunk = nullptr;
+    std::vector<unsigned char> data;  // samples the chunk points into
+  };
+  double Seconds(const Mix_Chunk* chunk) const;
+
+  int freq_ = 0, channels_ = 0, bytesPerFrame_ = 4;
+  unsigned short format_ = 0;
+  std::string driver_;
+  std::unordered_map<std::string, Mix_Chunk*> chunks_;                       // null: missing
+  std::map<std::pair<std::string, int>, std::unique_ptr<Pitched>> pitched_;  // pitch in 1/1000
+  std::unordered_set<std::string> missingLogged_;
+  std::vector<int> freeChannels_;
+  int allocated_ = 0, nextChannel_ = 0;
+};
+
+// SDL_mixer on a real device, else on the fallback driver, else eng::SilentAudio; each
+// fallback says so in one log line.
+std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options = {});
+
+}  // namespace eng

@@ -1,0 +1,727 @@
+// DrawList drawing on SDL: fast paths for plain rectangles and sprites, triangle geometry for
+// rotation, nine-slice, fill amounts and rounded corners, and cached SDL_ttf text blocks.
+#include "engine/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+
+namespace eng {
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// A point of a shape before rotation: window position and texture coordinate (0..1).
+struct PV {
+  float x, y, u, v;
+};
+using Polygon = std::vector<PV>;  // convex, in order
+
+PV Lerp(const PV& a, const PV& b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+}
+
+// Sutherland-Hodgman against one axis-aligned edge: keeps points where sign*(coord - at) >= 0.
+Polygon ClipEdge(const Polygon& in, bool xAxis, float at, float sign) {
+  Polygon out;
+  if (in.empty()) return out;
+  auto inside = [&](const PV& p) { return sign * ((xAxis ? p.x : p.y) - at) >= 0; };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const PV& a = in[i];
+    const PV& b = in[(i + 1) % in.size()];
+    bool ia = inside(a), ib = inside(b);
+    if (ia) out.push_back(a);
+    if (ia != ib) {
+      float ca = xAxis ? a.x : a.y, cb = xAxis ? b.x : b.y;
+      out.push_back(Lerp(a, b, (at - ca) / (cb - ca)));
+    }
+  }
+  return out;
+}
+
+Polygon ClipToRect(const Polygon& p, const RectF& r) {
+  Polygon out = ClipEdge(p, true, r.x, 1);
+  out = ClipEdge(out, true, r.x + r.w, -1);
+  out = ClipEdge(out, false, r.y, 1);
+  return ClipEdge(out, false, r.y + r.h, -1);
+}
+
+Polygon Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+  return {{x0, y0, u0, v0}, {x1, y0, u1, v0}, {x1, y1, u1, v1}, {x0, y1, u0, v1}};
+}
+
+// UV of a point inside rect, for shapes cut out of one whole picture.
+PV AtRect(const RectF& r, float x, float y) {
+  return {x, y, (x - r.x) / r.w, (y - r.y) / r.h};
+}
+
+Polygon RoundedRect(const RectF& r, float radius) {
+  radius = std::min({radius, r.w / 2, r.h / 2});
+  int segs = std::clamp(static_cast<int>(radius / 2), 3, 16);
+  Polygon p;
+  const float cx[4] = {r.x + r.w - radius, r.x + r.w - radius, r.x + radius, r.x + radius};
+  const float cy[4] = {r.y + radius, r.y + r.h - radius, r.y + r.h - radius, r.y + radius};
+  for (int c = 0; c < 4; ++c) {
+    float start = -kPi / 2 + c * kPi / 2;  // top-right corner starts pointing up
+    for (int i = 0; i <= segs; ++i) {
+      float a = start + (kPi / 2) * i / segs;
+      p.push_back(AtRect(r, cx[c] + std::cos(a) * radius, cy[c] + std::sin(a) * radius));
+    }
+  }
+  return p;
+}
+
+// The area a horizontal or vertical fill leaves visible.
+RectF FillRect(const DrawImage& img) {
+  float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  RectF r = img.rect;
+  if (img.fill == FillMethod::Horizontal) {
+    if (img.fillOrigin == 1) r.x += r.w * (1 - a);
+    r.w *= a;
+  } else if (img.fill == FillMethod::Vertical) {
+    if (img.fillOrigin != 1) r.y += r.h * (1 - a);  // 0 grows up from the bottom
+    r.h *= a;
+  }
+  return r;
+}
+
+// A radial fill as triangles from the centre. Angles run clockwise from straight up; the sweep
+// is done in the unit square and stretched to the rect, with the corners as extra points so the
+// edges stay straight.
+std::vector<Polygon> RadialFill(const DrawImage& img) {
+  const RectF& r = img.rect;
+  float a = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  static const float kOriginDeg[4] = {180, 90, 0, 270};  // bottom, right, top, left
+  float start = kOriginDeg[std::clamp(img.fillOrigin, 0, 3)];
+  float sweep = a * 360;
+  float from = img.fillClockwise ? start : start - sweep;
+  float to = from + sweep;
+  std::vector<float> angles{from};
+  for (float k = std::ceil((from - 45) / 90) * 90 + 45; k < to; k += 90)
+    if (k > from) angles.push_back(k);
+  angles.push_back(to);
+  float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  auto edge = [&](float deg) {
+    float rad = deg * kPi / 180;
+    float dx = std::sin(rad), dy = -std::cos(rad);
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    return AtRect(r, cx + dx / m * r.w / 2, cy + dy / m * r.h / 2);
+  };
+  std::vector<Polygon> tris;
+  PV c = AtRect(r, cx, cy);
+  for (size_t i = 0; i + 1 < angles.size(); ++i) tris.push_back({c, edge(angles[i]), edge(angles[i + 1])});
+  return tris;
+}
+
+// Decodes UTF-8; malformed bytes become U+FFFD.
+std::vector<uint32_t> DecodeUtf8(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 0 && i + len <= s.size();
+    for (int k = 1; ok && k < len; ++k) {
+      unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& s, uint32_t cp) {
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Ideographs, kana and full-width forms may break a line before or after them.
+bool IsWideBreakable(uint32_t cp) {
+  return cp >= 0x2E80 && cp < 0xFFF0;
+}
+// Full-width closing punctuation never starts a line.
+bool NoBreakBefore(uint32_t cp) {
+  static const uint32_t kSet[] = {0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09,
+                                  0x300D, 0x300F, 0x3011, 0x3009, 0x300B, 0x3015, 0x30FC, 0xFF3D, 0xFF5D};
+  return std::find(std::begin(kSet), std::end(kSet), cp) != std::end(kSet);
+}
+
+SDL_Color ToSdl(Color c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
+  if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("text: TTF_Init failed: ") + TTF_GetError());
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+}
+
+SdlRenderer::~SdlRenderer() {
+  ClearCaches();
+}
+
+void SdlRenderer::ClearCaches() {
+  for (auto& [k, t] : sprites_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  sprites_.clear();
+  for (auto& [k, t] : texts_)
+    if (t.texture.tex) SDL_DestroyTexture(t.texture.tex);
+  texts_.clear();
+  for (auto& [k, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  fonts_.clear();
+  measures_.clear();
+  if (placeholder_.tex) SDL_DestroyTexture(placeholder_.tex);
+  placeholder_ = {};
+}
+
+// ---- resources ---------------------------------------------------------------------------
+
+const SdlRenderer::Texture* SdlRenderer::Sprite(const std::string& path) {
+  auto it = sprites_.find(path);
+  if (it != sprites_.end()) return it->second.tex ? &it->second : nullptr;
+  Texture t;
+  std::string file = Resources::FindFile(path, ResourceKind::Sprite);
+  SDL_Surface* s = file.empty() ? nullptr : IMG_Load(file.c_str());
+  if (s) {
+    t.tex = SDL_CreateTextureFromSurface(renderer_, s);
+    t.w = s->w;
+    t.h = s->h;
+    SDL_FreeSurface(s);
+    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+    ++stats_.spritesLoaded;
+  }
+  if (!t.tex && missingLogged_.insert("sprite:" + path).second)
+    Log::Warning("render: sprite missing, drawing a placeholder: " + path +
+                 (file.empty() ? "" : std::string(" (") + IMG_GetError() + ")"));
+  auto& slot = sprites_[path] = t;
+  return slot.tex ? &slot : nullptr;
+}
+
+const SdlRenderer::Texture& SdlRenderer::Placeholder() {
+  if (placeholder_.tex) return placeholder_;
+  // Magenta and black checks: impossible to mistake for a real picture.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      static_cast<uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] =
+          ((x / 4 + y / 4) % 2) ? 0xFF000000u : 0xFFFF00FFu;
+  placeholder_.tex = SDL_CreateTextureFromSurface(renderer_, s);
+  placeholder_.w = placeholder_.h = 16;
+  SDL_FreeSurface(s);
+  if (placeholder_.tex) {
+    SDL_SetTextureScaleMode(placeholder_.tex, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(placeholder_.tex, SDL_BLENDMODE_BLEND);
+  }
+  return placeholder_;
+}
+
+TTF_Font* SdlRenderer::Font(const std::string& path, int px, bool logMissing) {
+  std::string key = path + "@" + std::to_string(px);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  std::string file = Resources::FindFile(path, ResourceKind::Font);
+  TTF_Font* f = file.empty() ? nullptr : TTF_OpenFont(file.c_str(), px);
+  if (!f && logMissing && missingLogged_.insert("font:" + path).second)
+    Log::Warning("render: font missing, drawing its texts with " + std::string(kDefaultFont) +
+                 " in magenta: " + path);
+  fonts_[key] = f;
+  return f;
+}
+
+Vec2 SdlRenderer::SpriteSize(const std::string& sprite) {
+  const Texture* t = Sprite(sprite);
+  return t ? Vec2{static_cast<float>(t->w), static_cast<float>(t->h)} : Vec2{0, 0};
+}
+
+// ---- text --------------------------------------------------------------------------------
+
+SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
+  Layout lay;
+  int px = std::max(1, static_cast<int>(std::lround(text.size)));
+  TTF_Font* main = Font(text.font.empty() ? kDefaultFont : text.font, px, true);
+  if (!main) {
+    lay.missingFont = true;
+    main = Font(kDefaultFont, px, false);
+  }
+  if (!main) {
+    lay.placeholder = true;
+    return lay;
+  }
+  TTF_Font* fallback = nullptr;
+  bool fallbackTried = false;
+  auto fontFor = [&](uint32_t cp) {
+    if (cp < 0x80 || TTF_GlyphIsProvided32(main, cp)) return main;
+    if (!fallbackTried) {
+      fallback = Font(kFallbackFont, px, false);
+      fallbackTried = true;
+    }
+    return fallback && TTF_GlyphIsProvided32(fallback, cp) ? fallback : main;
+  };
+  // Width of code points [a, b), one SDL_ttf measure per run of the same font.
+  auto measure = [&](const std::vector<uint32_t>& cps, size_t a, size_t b) {
+    int total = 0;
+    while (a < b) {
+      TTF_Font* f = fontFor(cps[a]);
+      std::string s;
+      size_t e = a;
+      for (; e < b && fontFor(cps[e]) == f; ++e) AppendUtf8(s, cps[e]);
+      int w = 0, h = 0;
+      TTF_SizeUTF8(f, s.c_str(), &w, &h);
+      total += w;
+      a = e;
+    }
+    return total;
+  };
+
+  std::vector<uint32_t> cps = DecodeUtf8(text.text);
+  int maxW = text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w + 0.5f)) : INT32_MAX;
+  std::vector<std::vector<uint32_t>> lines(1);
+  // Greedy fill by units: words of ordinary text, single wide characters (with the closing
+  // punctuation that follows), and spaces, which vanish at a line break.
+  size_t i = 0;
+  int lineW = 0;
+  std::vector<uint32_t> pendingSpaces;
+  while (i < cps.size()) {
+    uint32_t cp = cps[i];
+    if (cp == '\n') {
+      lines.emplace_back();
+      lineW = 0;
+      pendingSpaces.clear();
+      ++i;
+      continue;
+    }
+    if (cp == ' ' || cp == '\t') {
+      pendingSpaces.push_back(' ');
+      ++i;
+      continue;
+    }
+    size_t e = i + 1;
+    if (IsWideBreakable(cp)) {
+      while (e < cps.size() && NoBreakBefore(cps[e])) ++e;
+    } else {
+      while (e < cps.size() && cps[e] != ' ' && cps[e] != '\t' && cps[e] != '\n' && !IsWideBreakable(cps[e]))
+        ++e;
+      while (e < cps.size() && NoBreakBefore(cps[e])) ++e;
+    }
+    int spaceW = pendingSpaces.empty() ? 0 : measure(pendingSpaces, 0, pendingSpaces.size());
+    int wordW = measure(cps, i, e);
+    auto& line = lines.back();
+    if (!line.empty() && lineW + spaceW + wordW > maxW) {
+      lines.emplace_back();
+      lineW = 0;
+      spaceW = 0;
+    } else if (!line.empty()) {
+      line.insert(line.end(), pendingSpaces.begin(), pendingSpaces.end());
+      lineW += spaceW;
+    }
+    pendingSpaces.clear();
+    if (wordW > maxW && lineW == 0) {
+      // A word wider than the box is cut between characters.
+      for (size_t k = i; k < e; ++k) {
+        int cw = measure(cps, k, k + 1);
+        if (!lines.back().empty() && lineW + cw > maxW) {
+          lines.emplace_back();
+          lineW = 0;
+        }
+        lines.back().push_back(cps[k]);
+        lineW += cw;
+      }
+    } else {
+      lines.back().insert(lines.back().end(), cps.begin() + i, cps.begin() + e);
+      lineW += wordW;
+    }
+    i = e;
+  }
+
+  int ascent = TTF_FontAscent(main), descent = -TTF_FontDescent(main);
+  for (auto& lc : lines) {
+    Line line;
+    size_t a = 0;
+    while (a < lc.size()) {
+      TTF_Font* f = fontFor(lc[a]);
+      Run run{f, "", line.w, 0};
+      size_t e = a;
+      for (; e < lc.size() && fontFor(lc[e]) == f; ++e) AppendUtf8(run.utf8, lc[e]);
+      int h = 0;
+      TTF_SizeUTF8(f, run.utf8.c_str(), &run.w, &h);
+      line.w += run.w;
+      if (f != main) {
+        ++stats_.fallbackRuns;
+        ascent = std::max(ascent, TTF_FontAscent(f));
+        descent = std::max(descent, -TTF_FontDescent(f));
+      }
+      line.runs.push_back(std::move(run));
+      a = e;
+    }
+    lay.w = std::max(lay.w, line.w);
+    lay.lines.push_back(std::move(line));
+  }
+  lay.ascent = ascent;
+  lay.lineSkip = std::max(TTF_FontLineSkip(main), ascent + descent);
+  lay.h = lay.lineSkip * static_cast<int>(lay.lines.size());
+  return lay;
+}
+
+std::string SdlRenderer::TextKey(const DrawText& text) const {
+  // Colour is left out on purpose: text is drawn white and tinted, so a colour or fade
+  // animation reuses the same texture.
+  int wrapW = text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w + 0.5f)) : -1;
+  return text.text + '\x1f' + text.font + '\x1f' + std::to_string(std::lround(text.size)) + '\x1f' +
+         std::to_string(wrapW) + '\x1f' + std::to_string(static_cast<int>(text.halign));
+}
+
+Vec2 SdlRenderer::MeasureText(const DrawText& text) {
+  std::string key = TextKey(text);
+  auto it = measures_.find(key);
+  if (it != measures_.end()) return it->second;
+  Layout lay = LayoutText(text);
+  Vec2 size{static_cast<float>(lay.w), static_cast<float>(lay.h)};
+  if (measures_.size() > 4096) measures_.clear();
+  measures_[key] = size;
+  return size;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::Text(const DrawText& text) {
+  std::string key = TextKey(text);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    ++stats_.textCacheHits;
+    it->second.lastFrame = stats_.frames;
+    return &it->second;
+  }
+  Layout lay = LayoutText(text);
+  TextEntry entry;
+  entry.lastFrame = stats_.frames;
+  if (lay.placeholder || lay.w <= 0 || lay.h <= 0) {
+    // Nothing to draw (empty text), or no font at all: remembered so it is not retried.
+    entry.placeholder = lay.placeholder;
+    return &(texts_[key] = entry);
+  }
+  ++stats_.textRasterized;
+  SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, lay.w, lay.h, 32, SDL_PIXELFORMAT_ARGB8888);
+  // Transparent white, so filtering at glyph edges never pulls in black.
+  SDL_FillRect(block, nullptr, 0x00FFFFFFu);
+  for (size_t li = 0; li < lay.lines.size(); ++li) {
+    const Line& line = lay.lines[li];
+    int lineX = text.halign == HAlign::Left     ? 0
+                : text.halign == HAlign::Center ? (lay.w - line.w) / 2
+                                                : lay.w - line.w;
+    for (const Run& run : line.runs) {
+      SDL_Surface* g = TTF_RenderUTF8_Blended(run.font, run.utf8.c_str(), SDL_Color{255, 255, 255, 255});
+      if (!g) continue;
+      SDL_Surface* conv = g->format->format == SDL_PIXELFORMAT_ARGB8888
+                              ? g
+                              : SDL_ConvertSurfaceFormat(g, SDL_PIXELFORMAT_ARGB8888, 0);
+      int ox = lineX + run.x;
+      int oy = static_cast<int>(li) * lay.lineSkip + lay.ascent - TTF_FontAscent(run.font);
+      // Coverage is merged with max, so neighbouring runs never erase each other's edges.
+      for (int y = 0; y < conv->h; ++y) {
+        int dy = oy + y;
+        if (dy < 0 || dy >= block->h) continue;
+        const uint32_t* src =
+            reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(conv->pixels) + y * conv->pitch);
+        uint32_t* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(block->pixels) + dy * block->pitch);
+        for (int x = 0; x < conv->w; ++x) {
+          int dx = ox + x;
+          if (dx < 0 || dx >= block->w) continue;
+          uint32_t a = std::max(src[x] >> 24, dst[dx] >> 24);
+          dst[dx] = (a << 24) | 0x00FFFFFFu;
+        }
+      }
+      if (conv != g) SDL_FreeSurface(conv);
+      SDL_FreeSurface(g);
+    }
+  }
+  entry.texture.tex = SDL_CreateTextureFromSurface(renderer_, block);
+  entry.texture.w = lay.w;
+  entry.texture.h = lay.h;
+  SDL_FreeSurface(block);
+  if (entry.texture.tex) SDL_SetTextureBlendMode(entry.texture.tex, SDL_BLENDMODE_BLEND);
+  entry.missingFont = lay.missingFont;
+  return &(texts_[key] = entry);
+}
+
+void SdlRenderer::EvictText() {
+  if (texts_.size() <= 512) return;
+  for (auto it = texts_.begin(); it != texts_.end();) {
+    if (it->second.lastFrame + 60 < stats_.frames) {
+      if (it->second.texture.tex) SDL_DestroyTexture(it->second.texture.tex);
+      it = texts_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+void SdlRenderer::ApplyClip() {
+  clipEmpty_ = false;
+  if (clips_.empty()) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const RectF& c = clips_.back();
+  int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+  int x1 = static_cast<int>(std::lround(c.x + c.w)), y1 = static_cast<int>(std::lround(c.y + c.h));
+  if (x1 <= x0 || y1 <= y0) {
+    clipEmpty_ = true;  // SDL treats an empty clip as "no clip", so such draws are skipped here
+    return;
+  }
+  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::DrawGeometry(SDL_Texture* tex, const std::vector<SDL_Vertex>& verts) {
+  if (verts.empty()) return;
+  if (tex) {
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+  }
+  SDL_RenderGeometry(renderer_, tex, verts.data(), static_cast<int>(verts.size()), nullptr, 0);
+}
+
+void SdlRenderer::DrawPlaceholderRect(const RectF& rect, float rotationDeg, Vec2 pivot, uint8_t alpha) {
+  const Texture& ph = Placeholder();
+  if (!ph.tex) return;
+  SDL_SetTextureColorMod(ph.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(ph.tex, alpha);
+  SDL_FRect dst{rect.x, rect.y, rect.w, rect.h};
+  SDL_FPoint center{pivot.x * rect.w, pivot.y * rect.h};
+  SDL_RenderCopyExF(renderer_, ph.tex, nullptr, &dst, rotationDeg, &center, SDL_FLIP_NONE);
+}
+
+void SdlRenderer::DrawImageCmd(const DrawImage& img) {
+  if (img.rect.w <= 0 || img.rect.h <= 0 || img.color.a == 0) return;
+  bool filled = img.fill != FillMethod::None && img.fillAmount < 1.0f;
+  if (filled && img.fillAmount <= 0) return;
+  const Texture* tex = nullptr;
+  if (!img.sprite.empty()) {
+    tex = Sprite(img.sprite);
+    if (!tex) {
+      DrawPlaceholderRect(filled ? FillRect(img) : img.rect, img.rotationDeg, img.pivot, img.color.a);
+      return;
+    }
+  }
+  bool sliced = tex && (img.slice[0] > 0 || img.slice[1] > 0 || img.slice[2] > 0 || img.slice[3] > 0);
+  bool rounded = !tex && img.cornerRadius > 0.5f;
+  bool rotated = std::fabs(img.rotationDeg) > 1e-4f;
+
+  // Fast paths: one SDL call, pixel-exact.
+  if (!filled && !sliced && !rounded) {
+    SDL_FRect dst{img.rect.x, img.rect.y, img.rect.w, img.rect.h};
+    if (tex) {
+      SDL_SetTextureColorMod(tex->tex, img.color.r, img.color.g, img.color.b);
+      SDL_SetTextureAlphaMod(tex->tex, img.color.a);
+      if (!rotated) {
+        SDL_RenderCopyF(renderer_, tex->tex, nullptr, &dst);
+      } else {
+        SDL_FPoint center{img.pivot.x * img.rect.w, img.pivot.y * img.rect.h};
+        SDL_RenderCopyExF(renderer_, tex->tex, nullptr, &dst, img.rotationDeg, &center, SDL_FLIP_NONE);
+      }
+      return;
+    }
+    if (!rotated) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, img.color.r, img.color.g, img.color.b, img.color.a);
+      SDL_RenderFillRectF(renderer_, &dst);
+      return;
+    }
+  }
+
+  // General path: convex pieces in unrotated window space, then rotated and drawn as triangles.
+  const RectF& r = img.rect;
+  std::vector<Polygon> pieces;
+  if (filled && img.fill == FillMethod::Radial360) {
+    pieces = RadialFill(img);
+  } else {
+    if (sliced) {
+      float L = img.slice[0], T = img.slice[1], R = img.slice[2], B = img.slice[3];
+      float s = img.sliceScale > 0 ? img.sliceScale : 1.0f;
+      float l = L * s, t = T * s, rr = R * s, b = B * s;
+      if (l + rr > r.w) {
+        float k = r.w / (l + rr);
+        l *= k;
+        rr *= k;
+      }
+      if (t + b > r.h) {
+        float k = r.h / (t + b);
+        t *= k;
+        b *= k;
+      }
+      const float xs[4] = {r.x, r.x + l, r.x + r.w - rr, r.x + r.w};
+      const float ys[4] = {r.y, r.y + t, r.y + r.h - b, r.y + r.h};
+      const float us[4] = {0, L / tex->w, 1 - R / tex->w, 1};
+      const float vs[4] = {0, T / tex->h, 1 - B / tex->h, 1};
+      for (int yi = 0; yi < 3; ++yi)
+        for (int xi = 0; xi < 3; ++xi)
+          if (xs[xi + 1] > xs[xi] && ys[yi + 1] > ys[yi])
+            pieces.push_back(
+                Quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1]));
+    } else if (rounded) {
+      pieces.push_back(RoundedRect(r, img.cornerRadius));
+    } else {
+      pieces.push_back(Quad(r.x, r.y, r.x + r.w, r.y + r.h, 0, 0, 1, 1));
+    }
+    if (filled) {
+      RectF fr = FillRect(img);
+      for (auto& p : pieces) p = ClipToRect(p, fr);
+    }
+  }
+  float px = r.x + img.pivot.x * r.w, py = r.y + img.pivot.y * r.h;
+  float rad = img.rotationDeg * kPi / 180;
+  float cs = std::cos(rad), sn = std::sin(rad);
+  SDL_Color col = ToSdl(img.color);
+  std::vector<SDL_Vertex> verts;
+  auto vertex = [&](const PV& p) {
+    float dx = p.x - px, dy = p.y - py;
+    SDL_Vertex v;
+    v.position = {px + dx * cs - dy * sn, py + dx * sn + dy * cs};
+    v.color = col;
+    v.tex_coord = {p.u, p.v};
+    return v;
+  };
+  for (const auto& p : pieces)
+    for (size_t k = 1; k + 1 < p.size(); ++k) {
+      verts.push_back(vertex(p[0]));
+      verts.push_back(vertex(p[k]));
+      verts.push_back(vertex(p[k + 1]));
+    }
+  if (!tex) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  DrawGeometry(tex ? tex->tex : nullptr, verts);
+}
+
+void SdlRenderer::DrawTextCmd(const DrawText& text) {
+  if (text.text.empty() || text.color.a == 0) return;
+  const TextEntry* e = Text(text);
+  if (!e) return;
+  if (e->placeholder) {
+    DrawPlaceholderRect(text.rect, text.rotationDeg, text.pivot, text.color.a);
+    return;
+  }
+  if (!e->texture.tex) return;
+  int w = e->texture.w, h = e->texture.h;
+  const RectF& box = text.rect;
+  float x = text.halign == HAlign::Left     ? box.x
+            : text.halign == HAlign::Center ? box.x + (box.w - w) / 2
+                                            : box.x + box.w - w;
+  float y = text.valign == VAlign::Top      ? box.y
+            : text.valign == VAlign::Middle ? box.y + (box.h - h) / 2
+                                            : box.y + box.h - h;
+  Color c = e->missingFont ? Color{255, 0, 255, text.color.a} : text.color;
+  SDL_SetTextureColorMod(e->texture.tex, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(e->texture.tex, c.a);
+  bool rotated = std::fabs(text.rotationDeg) > 1e-4f;
+  if (!rotated) {
+    // Whole pixels keep glyphs sharp.
+    SDL_Rect dst{static_cast<int>(std::floor(x + 0.5f)), static_cast<int>(std::floor(y + 0.5f)), w, h};
+    SDL_RenderCopy(renderer_, e->texture.tex, nullptr, &dst);
+    return;
+  }
+  SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
+  // Rotate about the box's pivot, expressed relative to the text block.
+  SDL_FPoint center{box.x + text.pivot.x * box.w - x, box.y + text.pivot.y * box.h - y};
+  SDL_RenderCopyExF(renderer_, e->texture.tex, nullptr, &dst, text.rotationDeg, &center, SDL_FLIP_NONE);
+}
+
+void SdlRenderer::RenderList(const DrawList& list) {
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  scaleX_ = list.width > 0 ? static_cast<float>(ow) / list.width : 1.0f;
+  scaleY_ = list.height > 0 ? static_cast<float>(oh) / list.height : 1.0f;
+  SDL_RenderSetScale(renderer_, scaleX_, scaleY_);
+  clips_.clear();
+  ApplyClip();
+  SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+  SDL_RenderClear(renderer_);
+  for (const DrawCommand& cmd : list.commands) {
+    if (const auto* img = std::get_if<DrawImage>(&cmd)) {
+      if (!clipEmpty_) DrawImageCmd(*img);
+    } else if (const auto* txt = std::get_if<DrawText>(&cmd)) {
+      if (!clipEmpty_) DrawTextCmd(*txt);
+    } else if (const auto* push = std::get_if<PushClip>(&cmd)) {
+      RectF c = push->rect;
+      if (!clips_.empty()) {
+        const RectF& o = clips_.back();
+        float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
+        float x1 = std::min(c.x + c.w, o.x + o.w), y1 = std::min(c.y + c.h, o.y + o.h);
+        c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+      }
+      clips_.push_back(c);
+      ApplyClip();
+    } else if (std::holds_alternative<PopClip>(cmd)) {
+      if (!clips_.empty()) clips_.pop_back();  // an unmatched pop is ignored
+      ApplyClip();
+    }
+  }
+  clips_.clear();
+  ApplyClip();
+}
+
+void SdlRenderer::Render(const DrawList& list) {
+  ++stats_.frames;
+  RenderList(list);
+  haveFrame_ = true;
+  if (!target_) last_ = list;
+  if (present_) SDL_RenderPresent(renderer_);
+  EvictText();
+}
+
+bool SdlRenderer::SavePng(const std::string& path) {
+  if (!haveFrame_) {
+    Log::Error("screenshot: nothing rendered yet: " + path);
+    return false;
+  }
+  int rc;
+  if (target_) {
+    rc = IMG_SavePNG(target_, path.c_str());
+  } else {
+    // A window's back buffer is undefined after presenting: draw the frame again and read it.
+    RenderList(last_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_RenderSetScale(renderer_, 1, 1);
+    rc = s ? SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) : -1;
+    if (rc == 0) rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+  }
+  if (rc != 0) {
+    Log::Error("screenshot: cannot write " + path + ": " + SDL_GetError());
+    return false;
+  }
+  Log::Info("screenshot: wrote " + path);
+  return true;
+}
+
+}  // namespace eng

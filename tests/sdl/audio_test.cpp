@@ -1,0 +1,137 @@
+// SDL_mixer audio on the dummy driver (real mixing, no sound card): channels at once, looping,
+// mute that keeps playing, pitch by resampling, and the fallback chain when no device opens.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+
+#include "engine/null_platform.h"
+#include "engine/sdl/sdl_audio.h"
+#include "sdl_fixture.h"
+
+namespace qmtest {
+namespace {
+
+// A mono 16-bit sine wave WAV.
+void WriteSineWav(const std::filesystem::path& file, double seconds, int rate = 44100, double hz = 440) {
+  int frames = static_cast<int>(seconds * rate);
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + frames * 2);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(frames * 2);
+  for (int i = 0; i < frames; ++i)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate))));
+}
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(dir_.Path() / "Sound");
+    WriteSineWav(dir_.Path() / "Sound" / "short.wav", 0.1);
+    WriteSineWav(dir_.Path() / "Sound" / "long.wav", 1.0);
+    eng::Resources::SetRoot(dir_.Path().string());
+  }
+  void TearDown() override { eng::Resources::SetRoot(AssetsDir().string()); }
+
+  eng::LogCapture log_;
+  TempDir dir_;
+};
+
+TEST_F(AudioTest, ChannelsPlayTogetherLoopAndMuteWithoutStopping) {
+  auto backend = eng::CreateAudio({"dummy", ""});
+  auto* audio = dynamic_cast<eng::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr);
+  EXPECT_EQ(audio->DriverName(), "dummy");
+  EXPECT_NEAR(audio->ClipLength("Sound/short"), 0.1, 0.001);
+
+  auto a = audio->CreateChannel(), b = audio->CreateChannel(), music = audio->CreateChannel();
+  a->SetClip("Sound/long");
+  b->SetClip("Sound/long");
+  music->SetClip("Sound/short");
+  music->SetLoop(true);
+  a->Play();
+  b->Play();
+  music->Play();
+  EXPECT_TRUE(a->IsPlaying());
+  EXPECT_TRUE(b->IsPlaying());
+  b->SetMute(true);
+  SDL_Delay(300);  // past the end of the short clip, well before the end of the long one
+  EXPECT_TRUE(a->IsPlaying());
+  EXPECT_TRUE(b->IsPlaying()) << "muted still plays";
+  EXPECT_TRUE(b->Mute());
+  EXPECT_TRUE(music->IsPlaying()) << "looping music starts over";
+  a->Stop();
+  EXPECT_FALSE(a->IsPlaying());
+  EXPECT_TRUE(b->IsPlaying());
+
+  // A clip that does not loop ends on its own.
+  auto once = audio->CreateChannel();
+  once->SetClip("Sound/short");
+  once->Play();
+  SDL_Delay(300);
+  EXPECT_FALSE(once->IsPlaying());
+}
+
+TEST_F(AudioTest, PitchMakesAResampledChunkOfTheRightLength) {
+  auto backend = eng::CreateAudio({"dummy", ""});
+  auto* audio = dynamic_cast<eng::SdlAudio*>(backend.get());
+  ASSERT_NE(audio, nullptr);
+  double base = audio->ChunkLength("Sound/long", 1.0f);
+  EXPECT_NEAR(audio->ChunkLength("Sound/long", 1.05f) / base, 1 / 1.05, 0.002);
+  EXPECT_NEAR(audio->ChunkLength("Sound/long", 0.8f) / base, 1 / 0.8, 0.002);
+  EXPECT_EQ(audio->Chunk("Sound/long", 1.05f), audio->Chunk("Sound/long", 1.05f)) << "cached per pitch";
+  EXPECT_NE(audio->Chunk("Sound/long", 1.05f), audio->Chunk("Sound/long", 1.0f));
+
+  auto ch = audio->CreateChannel();
+  ch->SetClip("Sound/short");
+  ch->SetPitch(1.05f);
+  ch->Play();
+  EXPECT_TRUE(ch->IsPlaying());
+  EXPECT_FLOAT_EQ(ch->Pitch(), 1.05f);
+}
+
+TEST_F(AudioTest, MissingClipIsLoggedOnceAndDoesNotPlay) {
+  auto backend = eng::CreateAudio({"dummy", ""});
+  auto ch = backend->CreateChannel();
+  ch->SetClip("Sound/nothing");
+  ch->Play();
+  ch->Play();
+  EXPECT_FALSE(ch->IsPlaying());
+  EXPECT_EQ(log_.Count("clip missing"), 1);
+  EXPECT_EQ(backend->ClipLength("Sound/nothing"), 0);
+}
+
+TEST_F(AudioTest, NoDeviceFallsBackToDummyThenToSilenceWithOneLogLine) {
+  {
+    auto backend = eng::CreateAudio({"no-such-driver", "dummy"});
+    EXPECT_NE(dynamic_cast<eng::SdlAudio*>(backend.get()), nullptr);
+    EXPECT_EQ(log_.Count("no sound device"), 1);
+  }
+  log_.Clear();
+  auto backend = eng::CreateAudio({"no-such-driver", "nor-this-one"});
+  auto* silent = dynamic_cast<eng::SilentAudio*>(backend.get());
+  ASSERT_NE(silent, nullptr);
+  EXPECT_EQ(log_.Count("no sound device"), 1);
+  EXPECT_EQ(log_.Entries().size(), 1u);
+  // The silent back end still keeps state the game can read.
+  auto ch = backend->CreateChannel();
+  ch->SetClip("Sound/short");
+  ch->Play();
+  EXPECT_TRUE(ch->IsPlaying());
+  EXPECT_NEAR(backend->ClipLength("Sound/short"), 0.1, 0.001);
+}
+
+}  // namespace
+}  // namespace qmtest

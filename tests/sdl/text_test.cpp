@@ -1,0 +1,146 @@
+// Text on the SDL renderer: glyphs appear, the cache spares unchanged frames, accents and
+// full-width text find real glyphs (falling back to the CJK font), wrapping and missing fonts.
+#include <cstring>
+#include <vector>
+
+#include "sdl_fixture.h"
+
+namespace qmtest {
+namespace {
+
+using eng::DrawList;
+using eng::DrawText;
+
+DrawText Label(const std::string& s, float size = 24, eng::RectF box = {0, 0, 200, 60}) {
+  DrawText t;
+  t.text = s;
+  t.font = "Fonts/DejaVuSans";
+  t.size = size;
+  t.rect = box;
+  t.color = {255, 255, 255, 255};
+  return t;
+}
+
+DrawList List(std::vector<eng::DrawCommand> cmds, int w = 200, int h = 60) {
+  DrawList l;
+  l.width = w;
+  l.height = h;
+  l.commands = std::move(cmds);
+  return l;
+}
+
+int LitPixels(const eng::OffscreenPlatform& p) {
+  int n = 0;
+  for (int y = 0; y < p.Surface()->h; ++y)
+    for (int x = 0; x < p.Surface()->w; ++x) n += (p.PixelAt(x, y) & 0x00FFFFFF) != 0;
+  return n;
+}
+
+// The pixels of one frame, to compare two renders.
+std::vector<uint32_t> Snapshot(const eng::OffscreenPlatform& p) {
+  std::vector<uint32_t> out;
+  for (int y = 0; y < p.Surface()->h; ++y)
+    for (int x = 0; x < p.Surface()->w; ++x) out.push_back(p.PixelAt(x, y));
+  return out;
+}
+
+using TextTest = SdlFixture;
+
+TEST_F(TextTest, TextDrawsGlyphsInItsColourAndPlace) {
+  auto p = Offscreen(200, 60);
+  DrawText t = Label("Hello");
+  t.color = {0, 255, 0, 255};
+  t.halign = eng::HAlign::Left;
+  p->GetRenderer().Render(List({t}));
+  int lit = LitPixels(*p);
+  EXPECT_GT(lit, 100);
+  bool anyOnRight = false;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 120; x < 200; ++x) anyOnRight |= (p->PixelAt(x, y) & 0x00FFFFFF) != 0;
+  EXPECT_FALSE(anyOnRight) << "left-aligned short text stays on the left";
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(p->PixelAt(x, y) & 0x00FF00FF, 0u) << "only green";
+}
+
+TEST_F(TextTest, UnchangedFrameReusesTheRenderedText) {
+  auto p = Offscreen(200, 60);
+  DrawList l = List({Label("Score 120"), Label("Level 3", 18, {0, 30, 200, 30})});
+  p->GetRenderer().Render(l);
+  const auto& stats = p->Sdl().Stats();
+  EXPECT_EQ(stats.textRasterized, 2u);
+  p->GetRenderer().Render(l);
+  EXPECT_EQ(stats.textRasterized, 2u);
+  EXPECT_EQ(stats.textCacheHits, 2u);
+  // A colour or fade change is a tint on the same texture.
+  std::get<DrawText>(l.commands[0]).color = {255, 0, 0, 128};
+  p->GetRenderer().Render(l);
+  EXPECT_EQ(stats.textRasterized, 2u);
+  // New words are new text.
+  std::get<DrawText>(l.commands[0]).text = "Score 130";
+  p->GetRenderer().Render(l);
+  EXPECT_EQ(stats.textRasterized, 3u);
+}
+
+TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
+  auto p = Offscreen(200, 60);
+  auto& r = p->Sdl();
+  // DejaVu has the Latin accents itself.
+  p->GetRenderer().Render(List({Label("Élève ñandú ¿Qué? Ça")}));
+  EXPECT_EQ(r.Stats().fallbackRuns, 0u);
+  EXPECT_GT(LitPixels(*p), 200);
+
+  // Ideographs and full-width punctuation come from the fallback font. A missing glyph would
+  // draw the same box for every character, so distinct characters must differ.
+  const char* glyphs[] = {"世", "界", "，", "！"};
+  std::vector<std::vector<uint32_t>> shots;
+  for (const char* g : glyphs) {
+    p->GetRenderer().Render(List({Label(g, 40)}));
+    EXPECT_GT(LitPixels(*p), 10) << g;
+    shots.push_back(Snapshot(*p));
+  }
+  EXPECT_GT(r.Stats().fallbackRuns, 0u);
+  for (size_t i = 0; i < shots.size(); ++i)
+    for (size_t j = i + 1; j < shots.size(); ++j)
+      EXPECT_NE(shots[i], shots[j]) << glyphs[i] << " vs " << glyphs[j];
+
+  // Mixed text measures wider than its Latin part alone.
+  EXPECT_GT(r.MeasureText(Label("Hi 世界！")).x, r.MeasureText(Label("Hi")).x + 40);
+}
+
+TEST_F(TextTest, WrapsAtTheBoxWidth) {
+  auto p = Offscreen(200, 60);
+  auto& r = p->Sdl();
+  DrawText t = Label("the quick brown fox jumps over the lazy dog", 20, {0, 0, 120, 200});
+  eng::Vec2 wrapped = r.MeasureText(t);
+  t.wrap = false;
+  eng::Vec2 single = r.MeasureText(t);
+  EXPECT_LE(wrapped.x, 120);
+  EXPECT_GT(single.x, 120);
+  EXPECT_GE(wrapped.y, single.y * 3);
+  // Full-width text without spaces still breaks between characters.
+  DrawText cjk = Label("今日はいい天気ですね。明日も晴れるでしょう。", 20, {0, 0, 100, 200});
+  eng::Vec2 c = r.MeasureText(cjk);
+  EXPECT_LE(c.x, 100);
+  EXPECT_GT(c.y, 40);
+  // A word longer than the box is cut rather than overflowing.
+  EXPECT_LE(r.MeasureText(Label("Supercalifragilistic", 20, {0, 0, 60, 200})).x, 60);
+  // Explicit line breaks count.
+  EXPECT_GT(r.MeasureText(Label("a\nb", 20)).y, r.MeasureText(Label("ab", 20)).y);
+}
+
+TEST_F(TextTest, MissingFontIsLoggedOnceAndStillVisible) {
+  auto p = Offscreen(200, 60);
+  DrawText t = Label("Hello");
+  t.font = "Fonts/NoSuchFont";
+  DrawList l = List({t});
+  p->GetRenderer().Render(l);
+  p->GetRenderer().Render(l);
+  EXPECT_EQ(log_.Count("font missing"), 1);
+  bool magenta = false;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) magenta |= p->PixelAt(x, y) == 0xFFFF00FFu;
+  EXPECT_TRUE(magenta);
+}
+
+}  // namespace
+}  // namespace qmtest
