@@ -57,8 +57,10 @@ class Engine {
 
   Platform& platform_;
   World world_;
-  TaskScheduler tasks_;
+  // Tasks are declared last of the three so they go first: a task's cleanup may still touch
+  // tweens or nodes.
   TweenManager tweens_;
+  TaskScheduler tasks_;
   Time time_;
   EventSystem events_;
   InputEvents injected_, frameEvents_;
