@@ -95,6 +95,28 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
+// Runs the game on a platform without a real-time loop: the script when there is one,
+// otherwise a second of frames. Returns the exit code.
+int RunHeadless(eng::Platform& platform, const std::string& script, const eng::LogCapture& log) {
+  eng::Engine engine(platform);
+  qm::RegisterDemoScene(engine.GetWorld());
+  engine.GetWorld().LoadScene("Demo");
+  eng::Driver driver(engine);
+  driver.Frames(1);  // builds the first scene
+  if (script.empty()) {
+    driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
+    return 0;
+  }
+  eng::ScriptRunner runner(driver, log);
+  eng::ScriptResult r = runner.RunFile(script);
+  if (!r.ok) {
+    std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
+    return 1;
+  }
+  std::printf("%s: %d commands passed\n", script.c_str(), r.commands);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,25 +142,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmar: the window arrives with the SDL back end; running headless for now\n");
 
   eng::NullPlatform platform;
-  eng::Engine engine(platform);
-  qm::RegisterDemoScene(engine.GetWorld());
-  engine.GetWorld().LoadScene("Demo");
-  eng::Driver driver(engine);
-  driver.Frames(1);  // builds the first scene
-
-  int code = 0;
-  if (!opt.script.empty()) {
-    eng::ScriptRunner runner(driver, log);
-    eng::ScriptResult r = runner.RunFile(opt.script);
-    if (r.ok) {
-      std::printf("%s: %d commands passed\n", opt.script.c_str(), r.commands);
-    } else {
-      std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
-      code = 1;
-    }
-  } else {
-    driver.Seconds(1.0);  // a second of frames: enough to see the start-up is sound
-  }
+  int code = RunHeadless(platform, opt.script, log);
   eng::PrefStore::Shared().Flush();
   return code;
 }
