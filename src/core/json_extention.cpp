@@ -2,6 +2,7 @@
 #include "core/json_extention.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,15 @@ bool IsInt32(const JsonNode& n) {
 bool IsInt64(const JsonNode& n) {
   if (n.is_number_unsigned()) return n.get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX);
   return n.is_number_integer();
+}
+
+// Out-of-range doubles saturate and NaN gives 0, where a plain cast would be undefined.
+template <typename I>
+I SaturatingCast(double v) {
+  if (std::isnan(v)) return 0;
+  if (v <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+  if (v >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+  return static_cast<I>(v);
 }
 
 std::string DoubleText(double v) {
@@ -208,9 +218,9 @@ int32_t JsonExtention::SetValue(JsonNode* node, std::string_view key, int64_t va
 int32_t JsonExtention::SetValue(JsonNode* node, std::string_view key, double value, std::string_view type) {
   JsonNode converted;
   if (type == "int") {
-    converted = static_cast<int32_t>(value);
+    converted = SaturatingCast<int32_t>(value);
   } else if (type == "long") {
-    converted = static_cast<int64_t>(value);
+    converted = SaturatingCast<int64_t>(value);
   } else if (type == "float") {
     converted = static_cast<double>(static_cast<float>(value));
   } else if (type == "double") {

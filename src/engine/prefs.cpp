@@ -152,6 +152,8 @@ bool Parse(const std::string& text, std::map<std::string, PrefStore::Value>& out
     if (!e.is_object() || !GetText(e, "key", key)) return why = "bad entry key", false;
     if (auto i = e.find("int"); i != e.end()) {
       if (!i->is_number_integer()) return why = "bad int", false;
+      // An unsigned value past INT64_MAX would read back as a small negative number.
+      if (i->is_number_unsigned() && i->get<uint64_t>() > INT32_MAX) return why = "int out of range", false;
       int64_t v = i->get<int64_t>();
       if (v < INT32_MIN || v > INT32_MAX) return why = "int out of range", false;
       out[key] = static_cast<int32_t>(v);

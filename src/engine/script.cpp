@@ -39,6 +39,10 @@ std::string NextToken(std::string_view& rest) {
   return token;
 }
 
+// More than any test needs; a typo such as "wait 1e9" would otherwise run for days.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr int kMaxFrames = 216000;  // an hour of fixed frames
+
 bool ParseDouble(const std::string& s, double& out) {
   std::istringstream in(s);
   in >> out;
@@ -97,13 +101,15 @@ std::string ScriptRunner::RunCommand(const std::string& line) {
   }
   if (cmd == "wait") {
     double s;
-    if (!ParseDouble(Unquote(rest), s)) return "wait needs a number of seconds";
+    if (!ParseDouble(Unquote(rest), s) || s > kMaxWaitSeconds)
+      return "wait needs a number of seconds (at most 3600)";
     driver_.Seconds(s);
     return "";
   }
   if (cmd == "frames") {
     int n;
-    if (!ParseInt(Unquote(rest), n) || n < 0) return "frames needs a whole number";
+    if (!ParseInt(Unquote(rest), n) || n < 0 || n > kMaxFrames)
+      return "frames needs a whole number (at most 216000)";
     driver_.Frames(n);
     return "";
   }

@@ -1,5 +1,5 @@
 // Plain-text test scripts, one command a line, run through the Driver against a live engine:
-//   tap PATH | wait SECONDS | frames N | key back | screenshot FILE
+//   tap PATH | wait SECONDS | frames N | key back | screenshot FILE   (waits up to an hour)
 //   expect PATH text|active|exists|sorting VALUE | expect-log TEXT      (# starts a comment)
 // A path or value may be put in double quotes. The run stops at the first failure.
 #pragma once

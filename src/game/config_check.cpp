@@ -23,6 +23,8 @@ constexpr const char* kSpriteIndexPath = "Config/Index/SpriteIndex";
 constexpr size_t kMinLevels = 503;
 // The level screen has one board container per size identifier, "ItemContent1" to "ItemContent4".
 const std::set<std::string> kSizeIds = {"1", "2", "3", "4"};
+// Far more pictures than any board has pairs; bounds the picture scan of one theme.
+constexpr int kMaxPictures = 1000;
 // The theme gallery shows pictures 1 to 6 of every theme.
 constexpr int kGallerySamples = 6;
 
@@ -133,7 +135,11 @@ class Checker {
       return false;
     }
     const json& v = o.at(key);
-    if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+    // An unsigned value past INT64_MAX would read back as a small negative number.
+    bool fits = v.is_number_unsigned()
+                    ? v.get<uint64_t>() <= INT32_MAX
+                    : v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+    if (!fits) {
       Fault(where, std::string("\"") + key + "\" is not an integer");
       return false;
     }
@@ -165,7 +171,7 @@ class Checker {
         Int(it.value(), "col", where, col, false);
         if (row < 1 || col < 1)
           Fault(where, "has " + std::to_string(row) + " x " + std::to_string(col) + " cells");
-        else if ((row * col) % 2 != 0)
+        else if ((static_cast<int64_t>(row) * col) % 2 != 0)
           oddSizes[it.key()] = true;
       }
     }
@@ -246,6 +252,12 @@ class Checker {
       for (const char* key : {"name", "unlockType"})
         if (t.contains(key) && !t[key].is_string()) Fault(where, std::string(key) + " is not a string");
       if (imgName.empty()) continue;
+      if (typeCount > kMaxPictures) {
+        // A damaged count would otherwise mean billions of file lookups.
+        Fault(where, "typeCount " + std::to_string(typeCount) + " is more than " +
+                         std::to_string(kMaxPictures) + "; its pictures were not checked");
+        continue;
+      }
       std::vector<std::string> missing;
       for (int p = 1; p <= typeCount; ++p) {
         std::string problem = PictureProblem("img_" + imgName + "_" + std::to_string(p));
