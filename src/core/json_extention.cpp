@@ -125,7 +125,30 @@ std::string JsonExtention::TextOf(const JsonNode& node) {
   }
 }
 
+bool JsonExtention::NestsWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 std::optional<JsonNode> JsonExtention::Parse(std::string_view text) {
+  if (!NestsWithin(text)) return std::nullopt;
   JsonNode n = JsonNode::parse(text, nullptr, false);
   if (n.is_discarded()) return std::nullopt;
   return n;

@@ -81,7 +81,14 @@ class JsonExtention {
   // Text form: strings as they are, numbers in decimal, booleans "True"/"False", objects and arrays
   // as compact JSON, null as "".
   static std::string TextOf(const JsonNode& node);
-  // Parses text; nullopt when it is not JSON (the caller decides what to log).
+  // Deeper than any of our files nests. Copying or printing a tree is recursive in the JSON
+  // library, so a damaged file nested thousands deep would exhaust the stack.
+  static constexpr int kMaxNesting = 128;
+  // True when no array or object in text opens more than maxDepth levels deep (a cheap scan;
+  // it does not check that text is JSON).
+  static bool NestsWithin(std::string_view text, int maxDepth = kMaxNesting);
+  // Parses text; nullopt when it is not JSON or nests deeper than kMaxNesting (the caller
+  // decides what to log).
   static std::optional<JsonNode> Parse(std::string_view text);
 };
 

@@ -290,8 +290,12 @@ struct Builder {
     return true;
   }
 
-  Node* Build(const json& j, Node* parent, const std::string& parentPath) {
+  // Far deeper than any view; building is recursive, so a damaged file must not nest without end.
+  static constexpr int kMaxDepth = 100;
+
+  Node* Build(const json& j, Node* parent, const std::string& parentPath, int depth = 0) {
     if (!j.is_object()) return Fail(parentPath, "a node is not an object"), nullptr;
+    if (depth >= kMaxDepth) return Fail(parentPath, "nodes nest deeper than 100"), nullptr;
     if (!j.contains("name") || !j["name"].is_string())
       return Fail(parentPath, "a node has no \"name\""), nullptr;
     std::string name = j["name"].get<std::string>();
@@ -305,7 +309,7 @@ struct Builder {
     if (j.contains("children")) {
       if (!j["children"].is_array()) return Fail(where, "\"children\" is not a list"), nullptr;
       for (const json& c : j["children"])
-        if (!Build(c, n, where)) return nullptr;
+        if (!Build(c, n, where, depth + 1)) return nullptr;
     }
     if (j.contains("components")) {
       if (!j["components"].is_array()) return Fail(where, "\"components\" is not a list"), nullptr;

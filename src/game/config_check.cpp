@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/json_extention.h"
 #include "engine/resources.h"
 
 namespace qm {
@@ -89,7 +90,13 @@ class Checker {
       Fault(name, "file \"" + path + "\" is missing");
       return false;
     }
-    out = json::parse(Read(file), nullptr, false);
+    std::string text = Read(file);
+    if (!JsonExtention::NestsWithin(text)) {
+      Fault(name, "file \"" + path + "\" nests deeper than " + std::to_string(JsonExtention::kMaxNesting) +
+                      " levels");
+      return false;
+    }
+    out = json::parse(text, nullptr, false);
     if (out.is_discarded()) {
       Fault(name, "file \"" + path + "\" does not parse as JSON");
       return false;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "core/json_util.h"
@@ -140,6 +142,64 @@ TEST(JsonExtention, SetValueStoresEachKindAndConvertsNumbers) {
   JsonNode arr = JsonNode::array();
   EXPECT_EQ(JsonExtention::SetValue(&arr, "a", int32_t{1}), -1);
   EXPECT_EQ(arr.dump(), "[]");
+}
+
+// A plain cast of an out-of-range double to an integer is undefined; stored numbers saturate.
+TEST(JsonExtention, SetValueSaturatesNumbersOutsideTheTargetRange) {
+  struct Case {
+    double value;
+    const char* type;
+    const char* stored;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {2.7, "int", "2"},
+      {-2.7, "int", "-2"},
+      {1e300, "int", "2147483647"},
+      {-1e300, "int", "-2147483648"},
+      {inf, "int", "2147483647"},
+      {std::nan(""), "int", "0"},
+      {1e300, "long", "9223372036854775807"},
+      {-inf, "long", "-9223372036854775808"},
+      {std::nan(""), "long", "0"},
+      {4e9, "long", "4000000000"},
+  };
+  for (const Case& c : cases) {
+    JsonNode n = JsonNode::object();
+    EXPECT_EQ(JsonExtention::SetValue(&n, "v", c.value, c.type), 0);
+    EXPECT_EQ(n["v"].dump(), c.stored) << c.value << " as " << c.type;
+  }
+}
+
+// Copying and printing are recursive in the JSON library: text nested past the bound is refused.
+TEST(JsonExtention, ParseRefusesTextNestedTooDeep) {
+  auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string s;
+    for (int k = 0; k < depth; ++k) s += open;
+    s += "1";
+    for (int k = 0; k < depth; ++k) s += close;
+    return s;
+  };
+  struct Case {
+    std::string text;
+    bool parses;
+  };
+  const Case cases[] = {
+      {nested(128, "[", "]"), true},
+      {nested(129, "[", "]"), false},
+      {nested(128, "{\"k\":", "}"), true},
+      {nested(129, "{\"k\":", "}"), false},
+      {nested(200000, "[", "]"), false},
+      {"[\"" + std::string(500, '[') + "\"]", true},      // brackets inside a string do not count
+      {"[\"\\\"" + std::string(500, '[') + "\"]", true},  // nor after an escaped quote
+  };
+  for (const Case& c : cases) {
+    auto parsed = JsonExtention::Parse(c.text);
+    EXPECT_EQ(parsed.has_value(), c.parses) << c.text.substr(0, 40);
+    if (parsed) {
+      EXPECT_FALSE(parsed->dump().empty());
+    }
+  }
 }
 
 TEST(JsonExtention, ArrayOperations) {

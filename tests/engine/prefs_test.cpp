@@ -174,6 +174,8 @@ TEST(PrefStore, BadFileIsKeptAsideAndStoreStartsEmpty) {
       "{\"version\":99,\"entries\":[]}",
       "{\"version\":1,\"entries\":[{\"key\":\"a\"}]}",
       "{\"version\":1,\"entries\":[{\"key\":\"a\",\"int\":4294967296}]}",
+      // Past INT64_MAX: once read back as -1.
+      "{\"version\":1,\"entries\":[{\"key\":\"a\",\"int\":18446744073709551615}]}",
       "{\"version\":1,\"entries\":[{\"keyHex\":\"zz\",\"int\":1}]}",
       std::string("\x00\x01\x02garbage", 10),
   };

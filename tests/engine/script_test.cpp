@@ -66,6 +66,11 @@ TEST_F(Script, StopsAtTheFirstFailureWithAReadableMessage) {
       {"tap Label", "the pointer hit Canvas/Button above Label"},
       {"expect-log never said", "expected the log to contain \"never said\""},
       {"wait soon", "wait needs a number of seconds"},
+      // Waits past an hour are refused rather than run for days (or wrapped to a negative count).
+      {"wait 3600.5", "wait needs a number of seconds (at most 3600)"},
+      {"wait 1e300", "wait needs a number of seconds (at most 3600)"},
+      {"frames 216001", "frames needs a whole number (at most 216000)"},
+      {"frames 2147483647", "frames needs a whole number (at most 216000)"},
       {"jump Label", "unknown command \"jump\""},
       {"screenshot out.png", "could not write out.png"},
   };

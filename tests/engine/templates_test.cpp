@@ -66,6 +66,32 @@ TEST_F(Templates, MalformedTemplatesAreLoggedAndLeaveNothingBehind) {
   }
 }
 
+// Building is recursive: a damaged file nested without end must fail cleanly, not exhaust the stack.
+TEST_F(Templates, NestingIsBounded) {
+  auto nested = [](int depth) {
+    std::string open, close;
+    for (int k = 0; k < depth; ++k) {
+      open += R"({"name": "N", "children": [)";
+      close += "]}";
+    }
+    return open + R"({"name": "Leaf"})" + close;
+  };
+  struct Case {
+    int depth;
+    bool builds;
+  };
+  for (const Case& c : {Case{99, true}, Case{100, false}, Case{20000, false}}) {
+    log.Clear();
+    eng::Node* n = eng::ViewTemplates::InstantiateJson(w, nested(c.depth), nullptr, "deep");
+    EXPECT_EQ(n != nullptr, c.builds) << c.depth;
+    if (!c.builds) {
+      EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "nodes nest deeper than 100")) << c.depth;
+      EXPECT_EQ(w.RootCount(), 0u) << c.depth;
+    }
+    if (n) w.DestroyImmediate(n);
+  }
+}
+
 TEST_F(Templates, DamagedCopiesOfARealTemplateNeverCrashOrLeaveHalfTrees) {
   std::string text = qmtest::ReadFile(qmtest::AssetsDir() / "Prefabs/Demo/DemoUI.json");
   ASSERT_FALSE(text.empty());

@@ -117,6 +117,23 @@ TEST(ConfigCheck, EachFaultIsNamed) {
        "level 3: time 0 is not positive"},
       {"time of the wrong kind", [&](AssetTree& t) { level(4)(t)["time"] = "90"; }, nullptr,
        "level 4: \"time\" is not an integer"},
+      {"time past the 64-bit range", [&](AssetTree& t) { level(4)(t)["time"] = 18446744073709551615u; },
+       nullptr, "level 4: \"time\" is not an integer"},
+      {"cell count past the int range",
+       [](AssetTree& t) {
+         t.levels["size"]["2"]["row"] = 2147483647;
+         t.levels["size"]["2"]["col"] = 3;
+       },
+       nullptr, "size \"2\": has an odd number of cells"},
+      {"file nested without end", nullptr,
+       [](const fs::path& r) {
+         qmtest::WriteFile(r / "Config/Gallery.json",
+                           "{\"gallery\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+       },
+       "Gallery: file \"Config/Gallery\" nests deeper than 128 levels"},
+      {"picture count beyond any board (no scan of billions of files)",
+       [](AssetTree& t) { t.gallery["gallery"][1]["typeCount"] = 2000000000; }, nullptr,
+       "theme 2 (id 2): typeCount 2000000000 is more than 1000; its pictures were not checked"},
       {"moveType out of range", [&](AssetTree& t) { level(5)(t)["moveType"] = 6; }, nullptr,
        "level 5: moveType 6 is not 0 to 5"},
       {"negative moveType", [&](AssetTree& t) { level(5)(t)["moveType"] = -1; }, nullptr,
