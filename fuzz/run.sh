@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target (or the ones named) for a while, in parallel, on the seed corpora.
 #   fuzz/run.sh [SECONDS] [TARGET...]     (build first: see fuzz/README.md)
+# Extra libFuzzer flags: QM_FUZZ_FLAGS="-max_len=16384"; workers per target: QM_FUZZ_WORKERS.
 # New inputs go to build-fuzz/fuzz/corpus-<target>/; crashes to build-fuzz/fuzz/artifacts/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -17,7 +18,7 @@ for t in "${targets[@]}"; do
   rm -f "$bin/work-$t"/fuzz-*.log
   # Each job logs to work-<target>/fuzz-<job>.log.
   (cd "$bin/work-$t" && "$bin/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-      -print_final_stats=1 -jobs="$workers" -workers="$workers" -artifact_prefix="$bin/artifacts/$t-" \
+      ${QM_FUZZ_FLAGS:-} -print_final_stats=1 -jobs="$workers" -workers="$workers" -artifact_prefix="$bin/artifacts/$t-" \
       "$bin/corpus-$t" "$here/corpus/$t" >/dev/null 2>&1) &
   pids+=($!)
 done

@@ -30,10 +30,18 @@ float Props::Float(const char* key, float def) const {
   return v.get<float>();
 }
 
+namespace {
+// An integer that fits an int; a wider one would otherwise wrap to some other number.
+bool IsInt(const json& v) {
+  if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+  return v.is_number_integer() && v.get<int64_t>() >= INT32_MIN && v.get<int64_t>() <= INT32_MAX;
+}
+}  // namespace
+
 int Props::Int(const char* key, int def) const {
   if (!Has(key)) return def;
   const json& v = (*j_)[key];
-  if (!v.is_number_integer()) return Fail(std::string("\"") + key + "\" is not an integer"), def;
+  if (!IsInt(v)) return Fail(std::string("\"") + key + "\" is not an integer"), def;
   return v.get<int>();
 }
 
@@ -85,8 +93,7 @@ std::vector<std::pair<std::string, int>> Props::IntMap(const char* key) const {
   const json& v = (*j_)[key];
   if (!v.is_object()) return Fail(std::string("\"") + key + "\" is not an object"), out;
   for (auto& [k, e] : v.items()) {
-    if (!e.is_number_integer())
-      return Fail(std::string("\"") + key + "\" holds a value that is not an integer"), out;
+    if (!IsInt(e)) return Fail(std::string("\"") + key + "\" holds a value that is not an integer"), out;
     out.emplace_back(k, e.get<int>());
   }
   return out;

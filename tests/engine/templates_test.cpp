@@ -53,6 +53,11 @@ TEST_F(Templates, MalformedTemplatesAreLoggedAndLeaveNothingBehind) {
       {R"({"name": "A", "components": [ {"type": "Image", "imageType": "tiled"} ]})",
        "unknown value \"tiled\""},
       {R"({"name": "A", "rect": {"size": [1]}})", "not a pair of numbers"},
+      // Integers wider than an int once wrapped silently (4294967299 became sorting order 3).
+      {R"({"name": "A", "components": [ {"type": "Canvas", "sortingOrder": 4294967299} ]})",
+       "\"sortingOrder\" is not an integer"},
+      {R"({"name": "A", "components": [ {"type": "Animator", "parameters": {"s": -2147483649}} ]})",
+       "holds a value that is not an integer"},
       {R"({"name": "A", "components": [ {"type": "ScrollView", "content": "Inner"} ]})",
        "\"Inner\" not found"},
   };
