@@ -13,6 +13,8 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/script.h"
+#include "engine/sdl/frame_loop.h"
+#include "engine/sdl/sdl_platform.h"
 
 namespace {
 
@@ -22,8 +24,10 @@ namespace {
 
 const char* kUsage =
     "usage: quillmar [options]\n"
-    "  --headless         run without a window (null drawing, silent audio)\n"
+    "  --headless         run without a window (null drawing, silent audio; drawing offscreen\n"
+    "                     when a screenshot is wanted)\n"
     "  --script FILE      run a test script, exit non-zero at the first failed expectation\n"
+    "  --screenshot FILE  write a PNG of the screen after start-up (or after the script)\n"
     "  --data-dir DIR     folder of the preference file (default $XDG_DATA_HOME/quillmar\n"
     "                     or ~/.local/share/quillmar)\n"
     "  --assets DIR       the resource store (default: the source tree's assets, else ./assets)\n"
@@ -33,14 +37,15 @@ const char* kUsage =
 
 struct Options {
   bool headless = false;
-  std::string script, dataDir, assets;
+  std::string script, dataDir, assets, screenshot;
   bool seeded = false;
   unsigned long long seed = 0;
 };
 
 std::string DefaultDataDir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmar";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/quillmar";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/quillmar";
   return ".quillmar";
 }
 
@@ -72,6 +77,8 @@ int Parse(int argc, char** argv, Options& o) {
       o.headless = true;
     } else if (a == "--script") {
       if (!value(o.script)) return 3;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return 3;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return 3;
     } else if (a == "--assets") {
@@ -94,6 +101,25 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
+// True when a script takes screenshots, so headless runs draw for real only when needed.
+bool ScriptTakesScreenshots(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text.find("screenshot") != std::string::npos;
+}
+
+const char* kNoDisplay =
+    "quillmar: the game window needs a display, and none could be opened (%s).\n"
+    "  Run without a window:     quillmar --headless [--script FILE] [--screenshot FILE]\n"
+    "  Or on a virtual display:  xvfb-run -a quillmar\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,10 +141,24 @@ int main(int argc, char** argv) {
   if (ec) eng::Log::Warning("cannot create the data folder " + dataDir + ": " + ec.message());
   eng::PrefStore::Shared().Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
-  if (!opt.headless)
-    std::fprintf(stderr, "quillmar: the window arrives with the SDL back end; running headless for now\n");
-
-  eng::NullPlatform platform;
+  // The window for players; offscreen drawing for headless runs that want pictures; the null
+  // back end for every other headless run (scripts and CI play the whole game on it).
+  std::unique_ptr<eng::Platform> platformOwner;
+  eng::SdlWindowPlatform* window = nullptr;
+  if (!opt.headless) {
+    std::string why;
+    auto w = eng::CreateWindowPlatform({}, &why);
+    if (!w) {
+      std::fprintf(stderr, kNoDisplay, why.c_str());
+      return 2;
+    }
+    window = w.get();
+    platformOwner = std::move(w);
+  } else if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script)) {
+    platformOwner = eng::CreateOffscreenPlatform(540, 960);
+  }
+  if (!platformOwner) platformOwner = std::make_unique<eng::NullPlatform>();
+  eng::Platform& platform = *platformOwner;
   eng::Engine engine(platform);
   qm::RegisterDemoScene(engine.GetWorld());
   engine.GetWorld().LoadScene("Demo");
@@ -135,9 +175,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
       code = 1;
     }
+  } else if (window) {
+    if (!opt.screenshot.empty() && !platform.GetRenderer().SavePng(opt.screenshot)) code = 1;
+    eng::RunFrameLoop(*window, [&](double dt) { return engine.Step(dt); });
   } else {
     driver.Seconds(1.0);  // a second of frames: enough to see the start-up is sound
   }
+  if (!window && !opt.screenshot.empty() && !platform.GetRenderer().SavePng(opt.screenshot)) code = 1;
   eng::PrefStore::Shared().Flush();
   return code;
 }
