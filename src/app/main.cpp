@@ -176,8 +176,18 @@ int main(int argc, char** argv) {
       code = 1;
     }
   } else if (window) {
-    if (!opt.screenshot.empty() && !platform.GetRenderer().SavePng(opt.screenshot)) code = 1;
-    eng::RunFrameLoop(*window, [&](double dt) { return engine.Step(dt); });
+    // A screenshot of the window is taken once a second of play has settled the first screen.
+    double played = 0;
+    bool shot = opt.screenshot.empty();
+    eng::RunFrameLoop(*window, [&](double dt) {
+      bool go = engine.Step(dt);
+      played += dt;
+      if (!shot && played >= 1.0) {
+        shot = true;
+        if (!platform.GetRenderer().SavePng(opt.screenshot)) code = 1;
+      }
+      return go;
+    });
   } else {
     driver.Seconds(1.0);  // a second of frames: enough to see the start-up is sound
   }
