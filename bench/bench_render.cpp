@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -273,6 +274,11 @@ int main(int argc, char** argv) {
     SceneRig rig(540, 960);
     std::printf("start-up: process start to first drawn frame of the demo scene: %.0f ms\n",
                 SecondsSinceProcessStart() * 1000);
+    // QM_BENCH_SCREENSHOT=FILE writes the benchmarked screen, to look at what is measured.
+    if (const char* shot = std::getenv("QM_BENCH_SCREENSHOT")) {
+      for (int i = 0; i < 20; ++i) rig.engine->Step(1.0 / 60);
+      rig.platform->GetRenderer().SavePng(shot);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
