@@ -267,7 +267,7 @@ Vec2 SdlRenderer::SpriteSize(const std::string& sprite) {
 
 SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   Layout lay;
-  int px = std::max(1, static_cast<int>(std::lround(text.size)));
+  int px = TextPx(text);
   TTF_Font* main = Font(text.font.empty() ? kDefaultFont : text.font, px, true);
   if (!main) {
     lay.missingFont = true;
@@ -304,7 +304,8 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   };
 
   std::vector<uint32_t> cps = DecodeUtf8(text.text);
-  int maxW = text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w + 0.5f)) : INT32_MAX;
+  int maxW = WrapPx(text);
+  if (maxW < 0) maxW = INT32_MAX;
   std::vector<std::vector<uint32_t>> lines(1);
   // Greedy fill by units: words of ordinary text, single wide characters (with the closing
   // punctuation that follows), and spaces, which vanish at a line break.
@@ -392,12 +393,20 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   return lay;
 }
 
+// Text is rasterised in output pixels, so a list in logical pixels on a high-DPI target stays sharp.
+int SdlRenderer::TextPx(const DrawText& text) const {
+  return std::max(1, static_cast<int>(std::lround(text.size * textScale_)));
+}
+
+int SdlRenderer::WrapPx(const DrawText& text) const {
+  return text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w * textScale_ + 0.5f)) : -1;
+}
+
 std::string SdlRenderer::TextKey(const DrawText& text) const {
   // Colour is left out on purpose: text is drawn white and tinted, so a colour or fade
   // animation reuses the same texture.
-  int wrapW = text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w + 0.5f)) : -1;
-  return text.text + '\x1f' + text.font + '\x1f' + std::to_string(std::lround(text.size)) + '\x1f' +
-         std::to_string(wrapW) + '\x1f' + std::to_string(static_cast<int>(text.halign));
+  return text.text + '\x1f' + text.font + '\x1f' + std::to_string(TextPx(text)) + '\x1f' +
+         std::to_string(WrapPx(text)) + '\x1f' + std::to_string(static_cast<int>(text.halign));
 }
 
 Vec2 SdlRenderer::MeasureText(const DrawText& text) {
@@ -405,7 +414,7 @@ Vec2 SdlRenderer::MeasureText(const DrawText& text) {
   auto it = measures_.find(key);
   if (it != measures_.end()) return it->second;
   Layout lay = LayoutText(text);
-  Vec2 size{static_cast<float>(lay.w), static_cast<float>(lay.h)};
+  Vec2 size{lay.w / textScale_, lay.h / textScale_};
   if (measures_.size() > 4096) measures_.clear();
   measures_[key] = size;
   return size;
@@ -630,7 +639,7 @@ void SdlRenderer::DrawTextCmd(const DrawText& text) {
     return;
   }
   if (!e->texture.tex) return;
-  int w = e->texture.w, h = e->texture.h;
+  float w = e->texture.w / textScale_, h = e->texture.h / textScale_;
   const RectF& box = text.rect;
   float x = text.halign == HAlign::Left     ? box.x
             : text.halign == HAlign::Center ? box.x + (box.w - w) / 2
@@ -643,12 +652,13 @@ void SdlRenderer::DrawTextCmd(const DrawText& text) {
   SDL_SetTextureAlphaMod(e->texture.tex, c.a);
   bool rotated = std::fabs(text.rotationDeg) > 1e-4f;
   if (!rotated) {
-    // Whole pixels keep glyphs sharp.
-    SDL_Rect dst{static_cast<int>(std::floor(x + 0.5f)), static_cast<int>(std::floor(y + 0.5f)), w, h};
-    SDL_RenderCopy(renderer_, e->texture.tex, nullptr, &dst);
+    // Whole output pixels keep glyphs sharp.
+    SDL_FRect dst{std::floor(x * textScale_ + 0.5f) / textScale_,
+                  std::floor(y * textScale_ + 0.5f) / textScale_, w, h};
+    SDL_RenderCopyF(renderer_, e->texture.tex, nullptr, &dst);
     return;
   }
-  SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
+  SDL_FRect dst{x, y, w, h};
   // Rotate about the box's pivot, expressed relative to the text block.
   SDL_FPoint center{box.x + text.pivot.x * box.w - x, box.y + text.pivot.y * box.h - y};
   SDL_RenderCopyExF(renderer_, e->texture.tex, nullptr, &dst, text.rotationDeg, &center, SDL_FLIP_NONE);
@@ -660,6 +670,7 @@ void SdlRenderer::RenderList(const DrawList& list) {
   scaleX_ = list.width > 0 ? static_cast<float>(ow) / list.width : 1.0f;
   scaleY_ = list.height > 0 ? static_cast<float>(oh) / list.height : 1.0f;
   SDL_RenderSetScale(renderer_, scaleX_, scaleY_);
+  textScale_ = std::max(0.01f, std::min(scaleX_, scaleY_));
   clips_.clear();
   ApplyClip();
   SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);

@@ -83,6 +83,8 @@ class SdlRenderer : public Renderer {
   TTF_Font* Font(const std::string& path, int px, bool logMissing);
   Layout LayoutText(const DrawText& text);
   std::string TextKey(const DrawText& text) const;
+  int TextPx(const DrawText& text) const;
+  int WrapPx(const DrawText& text) const;  // -1: no wrapping
   const TextEntry* Text(const DrawText& text);
   void DrawImageCmd(const DrawImage& img);
   void DrawTextCmd(const DrawText& text);
@@ -105,7 +107,8 @@ class SdlRenderer : public Renderer {
   std::vector<RectF> clips_;
   bool clipEmpty_ = false;
   float scaleX_ = 1, scaleY_ = 1;
-  DrawList last_;  // kept for a window, whose back buffer is gone after presenting
+  float textScale_ = 1;  // output pixels per list pixel, for text
+  DrawList last_;        // kept for a window, whose back buffer is gone after presenting
   bool haveFrame_ = false;
 };
 
