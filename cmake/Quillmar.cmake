@@ -1,7 +1,8 @@
 # Shared build helpers: warnings, sanitizers and the one-library-per-folder rule.
 
 add_library(qm_warnings INTERFACE)
-target_compile_options(qm_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local)
+target_compile_options(qm_warnings INTERFACE -Wall -Wextra -Wpedantic
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> $<$<CXX_COMPILER_ID:Clang>:-Wshadow-uncaptured-local>)
 if(QM_WERROR)
   target_compile_options(qm_warnings INTERFACE -Werror)
 endif()

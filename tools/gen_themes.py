@@ -314,13 +314,39 @@ def p_bar(d, shape, pat):
 
 
 # (shape, pattern) in picture order; neighbours in silhouette get different patterns.
+def p_cross(d, shape, pat):
+    a, b = R * 0.09, R * 0.34
+    d.rectangle((C - a, C - b, C + a, C + b), fill=255)
+    d.rectangle((C - b, C - a, C + b, C + a), fill=255)
+
+
+def p_grid(d, shape, pat):
+    r = R * 0.09
+    for i in range(-4, 5):
+        for j in range(-4, 5):
+            x, y = C + i * R * 0.34, C + j * R * 0.34
+            d.ellipse((x - r, y - r, x + r, y + r), fill=255)
+
+
+def p_zigzag(d, shape, pat):
+    pts = [(C + (i - 4) * R * 0.28, C + R * (0.22 if i % 2 else -0.02)) for i in range(9)]
+    d.line(pts, fill=255, width=int(R * 0.13), joint="curve")
+
+
+# (shape, pattern) in picture order. Thin shapes stay plain; the patterns differ wherever two
+# silhouettes are at all alike, so the pattern is a second cue beside the outline.
 SHAPES = [
-    (m_circle, p_none), (m_square, p_dot), (m_triangle, p_hstripes), (m_star, p_none),
-    (m_heart, p_none), (m_diamond, p_bar), (m_plus, p_dot), (m_crescent, p_none),
+    (m_circle, p_cross), (m_square, p_dot), (m_triangle, p_hstripes), (m_star, p_dot),
+    (m_heart, p_diag), (m_diamond, p_bar), (m_plus, p_inner), (m_crescent, p_none),
     (m_hexagon, p_vstripes), (m_arrow, p_none), (m_ring, p_none), (m_bolt, p_none),
-    (m_drop, p_ringdot), (m_flower, p_dot), (m_crown, p_three), (m_house, p_check),
-    (m_halfdisc, p_hstripes), (m_sun, p_inner), (m_hourglass, p_none), (m_cloud, p_three),
+    (m_drop, p_ringdot), (m_flower, p_inner), (m_crown, p_zigzag), (m_house, p_check),
+    (m_halfdisc, p_grid), (m_sun, p_inner), (m_hourglass, p_none), (m_cloud, p_three),
 ]
+
+
+def dilate(mask, pixels):
+    """Grows a mask by about the given number of pixels (blur and threshold: fast for wide rims)."""
+    return mask.filter(ImageFilter.GaussianBlur(pixels / 2.0)).point(lambda v: 255 if v > 8 else 0)
 
 
 def render_shape(index):
@@ -338,7 +364,10 @@ def render_shape(index):
 
     # the outline grows the shape; the ink rim is what tells the silhouette in any colour
     grown = shape.filter(ImageFilter.MaxFilter(2 * outline + 1))
+    # a light halo outside the ink keeps the outline readable on dark tile backgrounds too
+    halo = dilate(grown, int(S * 0.02)).filter(ImageFilter.GaussianBlur(2))
     img = Image.new("RGBA", (S, S), (0, 0, 0, 0))
+    img.paste((255, 255, 255, 235), (0, 0), halo)
     img.paste(INK, (0, 0), grown)
     img.paste(colour + (255,), (0, 0), shape)
     img.paste(INK if light else WHITE, (0, 0), pat)

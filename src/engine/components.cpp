@@ -53,14 +53,17 @@ int Canvas::SortingOrderOf(const Node* node) {
   return 0;
 }
 
-void InputField::SetFocused(bool focused) { focused_ = focused && interactable; }
+void InputField::SetFocused(bool focused) {
+  focused_ = focused && interactable;
+}
 
 void InputField::SetText(const std::string& value) {
   std::string cut = value;
   if (characterLimit > 0 && Utf8Length(cut) > static_cast<size_t>(characterLimit)) {
     size_t points = 0, i = 0;
     for (; i < cut.size(); ++i)
-      if ((static_cast<unsigned char>(cut[i]) & 0xC0) != 0x80 && points++ == static_cast<size_t>(characterLimit))
+      if ((static_cast<unsigned char>(cut[i]) & 0xC0) != 0x80 &&
+          points++ == static_cast<size_t>(characterLimit))
         break;
     cut.resize(i);
   }
@@ -69,7 +72,9 @@ void InputField::SetText(const std::string& value) {
   onValueChanged.Invoke(text);
 }
 
-void InputField::Append(const std::string& utf8) { SetText(text + utf8); }
+void InputField::Append(const std::string& utf8) {
+  SetText(text + utf8);
+}
 
 void InputField::Backspace() {
   if (text.empty()) return;
@@ -78,7 +83,9 @@ void InputField::Backspace() {
   SetText(text.substr(0, i));
 }
 
-void InputField::OnPointerClick(const PointerEvent&) { SetFocused(true); }
+void InputField::OnPointerClick(const PointerEvent&) {
+  SetFocused(true);
+}
 
 void InputField::OnDeselect() {
   if (!focused_) return;
@@ -86,7 +93,9 @@ void InputField::OnDeselect() {
   onEndEdit.Invoke(text);
 }
 
-void InputField::OnDisable() { focused_ = false; }
+void InputField::OnDisable() {
+  focused_ = false;
+}
 
 Vec2 ScrollView::ScrollBy(Vec2 delta) {
   if (!content) return {};

@@ -80,7 +80,13 @@ class Camera : public Component {
 // set. Layers draw in rising (camera depth, sorting order), then in hierarchy order.
 class Canvas : public Component {
  public:
+  // How a root canvas meets the window. FitDesignArea: the canvas is the 1080-wide design
+  // area, 1920 to 2160 high, fitted into the window. MatchWidth: the canvas spans the whole
+  // window, 1080 units wide and as high as the window's shape makes it; a safe-area fitter
+  // then places the content inside it and bars cover the rest.
+  enum class Scale : uint8_t { FitDesignArea, MatchWidth };
   const char* Kind() const override { return "Canvas"; }
+  Scale scale = Scale::FitDesignArea;
   int sortingOrder = 0;
   bool overrideSorting = false;
   Camera* camera = nullptr;  // the camera that draws the canvas; none means depth 0

@@ -48,7 +48,8 @@ class Composer {
     st.rotation -= node.rect.rotation.z;  // node rotation is counter-clockwise, drawing clockwise
 
     bool layerClip = false;  // this node's layer opened inside a clip
-    if (auto* canvas = node.Get<Canvas>(); canvas && canvas->Enabled() && (canvas->overrideSorting || !node.Parent())) {
+    if (auto* canvas = node.Get<Canvas>();
+        canvas && canvas->Enabled() && (canvas->overrideSorting || !node.Parent())) {
       if (canvas->camera) st.depth = canvas->camera->depth;
       layers_.push_back({st.depth, canvas->sortingOrder, {}, {}});
       layer = layers_.size() - 1;
@@ -89,15 +90,17 @@ class Composer {
       if (img->raycastTarget) Hit(layer, node, st);
     }
     if (auto* text = node.Get<Text>(); text && text->Enabled()) {
-      if (wantDraw_) AddText(layer, node, st, text->text, text->font, text->size, text->color, text->halign,
-                             text->valign, text->wrap);
+      if (wantDraw_)
+        AddText(layer, node, st, text->text, text->font, text->size, text->color, text->halign, text->valign,
+                text->wrap);
       if (text->raycastTarget) Hit(layer, node, st);
     }
     if (auto* field = node.Get<InputField>(); field && field->Enabled()) {
       bool empty = field->text.empty();
       if (wantDraw_)
-        AddText(layer, node, st, empty ? field->placeholder : field->text + (field->Focused() ? "|" : ""), field->font,
-                field->size, empty ? field->placeholderColor : field->color, HAlign::Left, VAlign::Middle, false);
+        AddText(layer, node, st, empty ? field->placeholder : field->text + (field->Focused() ? "|" : ""),
+                field->font, field->size, empty ? field->placeholderColor : field->color, HAlign::Left,
+                VAlign::Middle, false);
       Hit(layer, node, st);
     }
     bool clips = (mask && mask->Enabled()) || (scroll && scroll->Enabled());
@@ -187,10 +190,15 @@ void Compositor::Layout(World& world, Vec2 window) {
   for (size_t i = 0; i < world.RootCount(); ++i) {
     Node& root = *world.Root(i);
     root.parentUnitScale_ = {s.scale, s.scale};
-    if (root.Get<Canvas>()) {
-      // A root canvas is the design area itself.
-      root.screenRect_ = s.area;
-      root.unitScale_ = {s.scale, s.scale};
+    if (auto* canvas = root.Get<Canvas>()) {
+      if (canvas->scale == Canvas::Scale::MatchWidth && window.x > 0) {
+        float k = window.x / kDesignWidth;
+        root.screenRect_ = {0, 0, window.x, window.y};
+        root.unitScale_ = {k, k};
+      } else {
+        root.screenRect_ = s.area;  // the design area itself
+        root.unitScale_ = {s.scale, s.scale};
+      }
     } else {
       LayoutNode(root, s.area, {s.scale, s.scale}, root.screenRect_, root.unitScale_);
     }

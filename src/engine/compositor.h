@@ -11,8 +11,8 @@
 namespace eng {
 
 struct CanvasScaling {
-  RectF area;         // the design area in window pixels
-  float scale = 1;    // window pixels per design unit
+  RectF area;       // the design area in window pixels
+  float scale = 1;  // window pixels per design unit
   float designHeight = 1920;
 };
 

@@ -11,7 +11,9 @@ void Driver::Frames(int n) {
   for (int i = 0; i < n; ++i) engine_.Step(kFrameSeconds);
 }
 
-void Driver::Seconds(double seconds) { Frames(static_cast<int>(std::lround(seconds / kFrameSeconds))); }
+void Driver::Seconds(double seconds) {
+  Frames(static_cast<int>(std::lround(seconds / kFrameSeconds)));
+}
 
 Driver::TapResult Driver::TapAt(Vec2 p) {
   TapResult r;

@@ -18,6 +18,7 @@ Engine::Engine(Platform& platform) : platform_(platform) {
   world_.onNodeDestroyed = [this](Node& n) {
     events_.Forget(n);
     StopTasksOf(n);
+    tweens_.Kill(&n);
   };
   world_.onNodeDeactivated = [this](Node& n) { StopTasksOf(n); };
 }
@@ -32,9 +33,13 @@ void Engine::StopTasksOf(Node& n) {
   for (auto& c : n.Components()) tasks_.StopOwnedBy(c.get());
 }
 
-Engine* Engine::Current() { return CurrentEngine(); }
+Engine* Engine::Current() {
+  return CurrentEngine();
+}
 
-void Engine::Layout() { Compositor::Layout(world_, platform_.WindowSize()); }
+void Engine::Layout() {
+  Compositor::Layout(world_, platform_.WindowSize());
+}
 
 void Engine::RefreshHits() {
   Layout();
@@ -66,7 +71,7 @@ bool Engine::Step(double realDt) {
 
   world_.Update(time_);
   tasks_.Update(time_);
-  // Tween manager update goes here once it lands.
+  tweens_.Update(time_.DeltaTime(), time_.UnscaledDeltaTime());
   world_.LateUpdate(time_);
 
   Layout();

@@ -11,6 +11,7 @@
 #include "engine/platform.h"
 #include "engine/tasks.h"
 #include "engine/time.h"
+#include "engine/tween.h"
 
 namespace eng {
 
@@ -32,6 +33,8 @@ class Engine {
   // Tasks resume after the components' updates; end-of-frame waits after drawing. A node's
   // tasks (owner: the node or one of its components) stop when it is deactivated or destroyed.
   TaskScheduler& Tasks() { return tasks_; }
+  // Tweens advance after the tasks; a destroyed node's tweens (target: the node) are killed.
+  TweenManager& Tweens() { return tweens_; }
 
   // One frame: events, input routing, updates, late updates, drawing, end-of-frame work
   // (destruction, scene loads). False once the platform or a Quit event asked to stop.
@@ -53,6 +56,7 @@ class Engine {
   Platform& platform_;
   World world_;
   TaskScheduler tasks_;
+  TweenManager tweens_;
   Time time_;
   EventSystem events_;
   InputEvents injected_, frameEvents_;

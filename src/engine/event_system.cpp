@@ -44,7 +44,9 @@ InputField* FocusedField(Node* selected) {
 
 }  // namespace
 
-void EventSystem::BeginFrame() { downThisFrame_ = upThisFrame_ = backThisFrame_ = false; }
+void EventSystem::BeginFrame() {
+  downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
+}
 
 std::vector<Node*> EventSystem::RaycastAll(Vec2 p, const std::vector<HitTarget>& hits) {
   std::vector<Node*> out;
@@ -101,12 +103,24 @@ void EventSystem::Route(const InputEvent& e, const std::vector<HitTarget>& hits,
   textInputOn_ = wantText;
 }
 
+void EventSystem::Hover(Vec2 p, const std::vector<HitTarget>& hits) {
+  auto under = RaycastAll(p, hits);
+  under_ = under.empty() ? nullptr : under.front();
+  Node* now = HandlerOf(under_);
+  if (now == hovered_) return;
+  Node* was = hovered_;
+  hovered_ = now;
+  PointerEvent pe{p, was};
+  Deliver(was, [&](Component& c) { c.OnPointerExit(pe); });
+  pe.target = now;
+  Deliver(now, [&](Component& c) { c.OnPointerEnter(pe); });
+}
+
 void EventSystem::PointerDown(Vec2 p, const std::vector<HitTarget>& hits) {
   pointer_ = pressAt_ = p;
   held_ = downThisFrame_ = true;
   dragging_ = false;
-  auto under = RaycastAll(p, hits);
-  under_ = under.empty() ? nullptr : under.front();
+  Hover(p, hits);
   pressed_ = HandlerOf(under_);
   ScrollView* scroll = ScrollOf(under_);
   dragNode_ = scroll ? scroll->GetNode() : nullptr;
@@ -118,8 +132,7 @@ void EventSystem::PointerDown(Vec2 p, const std::vector<HitTarget>& hits) {
 void EventSystem::PointerMove(Vec2 p, const std::vector<HitTarget>& hits) {
   Vec2 last = pointer_;
   pointer_ = p;
-  auto under = RaycastAll(p, hits);
-  under_ = under.empty() ? nullptr : under.front();
+  Hover(p, hits);
   if (!held_ || !dragNode_) return;
   auto* scroll = dragNode_->Get<ScrollView>();
   if (!scroll) return;
@@ -139,8 +152,7 @@ void EventSystem::PointerUp(Vec2 p, const std::vector<HitTarget>& hits) {
   pointer_ = p;
   held_ = false;
   upThisFrame_ = true;
-  auto under = RaycastAll(p, hits);
-  under_ = under.empty() ? nullptr : under.front();
+  Hover(p, hits);
   Node* was = pressed_;
   pressed_ = nullptr;
   bool dragged = dragging_;
@@ -175,6 +187,7 @@ void EventSystem::Forget(const Node& node) {
   if (selected_ == &node) selected_ = nullptr;
   if (pressed_ == &node) pressed_ = nullptr;
   if (under_ == &node) under_ = nullptr;
+  if (hovered_ == &node) hovered_ = nullptr;
   if (dragNode_ == &node) dragNode_ = nullptr;
 }
 

@@ -49,10 +49,13 @@ class EventSystem {
   void PointerUp(Vec2 p, const std::vector<HitTarget>& hits);
   void Wheel(float wheelY, const std::vector<HitTarget>& hits);
   void TextEvent(const InputEvent& e);
+  // Finds what is under p and tells handlers the pointer entered or left them.
+  void Hover(Vec2 p, const std::vector<HitTarget>& hits);
 
   Node* selected_ = nullptr;
   Node* pressed_ = nullptr;
   Node* under_ = nullptr;
+  Node* hovered_ = nullptr;   // the handler under the pointer
   Node* dragNode_ = nullptr;  // node of the scroll view a press may drag
   Vec2 pointer_, pressAt_;
   bool held_ = false, dragging_ = false;

@@ -60,7 +60,9 @@ bool Component::IsActiveAndEnabled() const {
 
 Node::~Node() = default;
 
-std::vector<std::unique_ptr<Node>>& Node::Siblings() { return parent_ ? parent_->children_ : world_->roots_; }
+std::vector<std::unique_ptr<Node>>& Node::Siblings() {
+  return parent_ ? parent_->children_ : world_->roots_;
+}
 
 void Node::SetActive(bool active) {
   if (activeSelf_ == active) return;
@@ -212,7 +214,7 @@ Node* World::Find(std::string_view path) const {
 
 void World::ForEachNode(const std::function<void(Node&)>& fn, bool includeInactive) const {
   std::function<void(Node&)> visit = [&](Node& n) {
-    if (n.destroyed_ || n.hidden_ || (!includeInactive && !n.ActiveInHierarchy())) return;
+    if (n.destroyed_ || (!includeInactive && !n.ActiveInHierarchy())) return;
     fn(n);
     for (size_t i = 0; i < n.children_.size(); ++i) visit(*n.children_[i]);
   };
@@ -226,7 +228,11 @@ Node* World::FindWithTag(std::string_view tag) const {
 
 std::vector<Node*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<Node*> out;
-  ForEachNode([&](Node& n) { if (n.tag_ == tag) out.push_back(&n); }, false);
+  ForEachNode(
+      [&](Node& n) {
+        if (n.tag_ == tag) out.push_back(&n);
+      },
+      false);
   return out;
 }
 
@@ -241,7 +247,9 @@ std::vector<Component*> World::FindByKind(std::string_view kind, bool includeIna
   return out;
 }
 
-void World::RegisterScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void World::RegisterScene(const std::string& name, SceneBuilder builder) {
+  scenes_[name] = std::move(builder);
+}
 
 bool World::LoadScene(const std::string& name) {
   if (!HasScene(name)) {

@@ -56,6 +56,8 @@ class Component {
   virtual void OnPointerDown(const PointerEvent& /*e*/) {}
   virtual void OnPointerUp(const PointerEvent& /*e*/) {}
   virtual void OnPointerClick(const PointerEvent& /*e*/) {}
+  virtual void OnPointerEnter(const PointerEvent& /*e*/) {}
+  virtual void OnPointerExit(const PointerEvent& /*e*/) {}
   virtual void OnSelect() {}
   virtual void OnDeselect() {}
 
@@ -98,8 +100,9 @@ class Node {
   bool ActiveInHierarchy() const { return activeInHierarchy_ && !destroyed_; }
   void SetActive(bool active);
 
-  // Hidden nodes are left out of lookups by tag or kind (tools and helpers); persistent roots
-  // survive scene loads. Marking a child persistent marks its root.
+  // Hidden marks helper nodes made by code (singleton holders) that tools should not list or
+  // save; it changes nothing else. Persistent roots survive scene loads; marking a child
+  // persistent marks its root.
   bool Hidden() const { return hidden_; }
   void SetHidden(bool hidden) { hidden_ = hidden; }
   bool Persistent() const;
@@ -215,7 +218,7 @@ class World {
     auto all = FindAll<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
   }
-  // Depth-first in hierarchy order; destroyed and hidden nodes are skipped.
+  // Depth-first in hierarchy order; destroyed nodes are skipped.
   void ForEachNode(const std::function<void(Node&)>& fn, bool includeInactive) const;
 
   // Scenes: builders registered by name. LoadScene takes effect at the end of the frame

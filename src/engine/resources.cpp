@@ -40,7 +40,9 @@ void Resources::SetRoot(const std::string& dir) {
   RootDir() = dir;
   ClearCache();
 }
-const std::string& Resources::Root() { return RootDir(); }
+const std::string& Resources::Root() {
+  return RootDir();
+}
 
 bool Resources::IsSafePath(const std::string& path) {
   if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos) return false;
@@ -138,6 +140,8 @@ void Resources::ClearCache() {
   ++c.generation;
 }
 
-int Resources::CacheGeneration() { return TheCache().generation; }
+int Resources::CacheGeneration() {
+  return TheCache().generation;
+}
 
 }  // namespace eng

@@ -15,7 +15,9 @@ using nlohmann::json;
 
 // ---- Props ----
 
-bool Props::Has(const char* key) const { return j_->is_object() && j_->contains(key); }
+bool Props::Has(const char* key) const {
+  return j_->is_object() && j_->contains(key);
+}
 
 void Props::Fail(const std::string& why) const {
   if (error_.empty()) error_ = why;
@@ -55,7 +57,8 @@ std::vector<float> Props::Floats(const char* key) const {
   const json& v = (*j_)[key];
   if (!v.is_array()) return Fail(std::string("\"") + key + "\" is not a list of numbers"), out;
   for (const json& e : v) {
-    if (!e.is_number()) return Fail(std::string("\"") + key + "\" is not a list of numbers"), std::vector<float>{};
+    if (!e.is_number())
+      return Fail(std::string("\"") + key + "\" is not a list of numbers"), std::vector<float>{};
     out.push_back(e.get<float>());
   }
   return out;
@@ -71,7 +74,8 @@ Vec2 Props::Vec(const char* key, Vec2 def) const {
 Color Props::Colour(const char* key, Color def) const {
   if (!Has(key)) return def;
   Color c;
-  if (!Color::Parse(String(key), c)) return Fail(std::string("\"") + key + "\" is not a colour #RRGGBB[AA]"), def;
+  if (!Color::Parse(String(key), c))
+    return Fail(std::string("\"") + key + "\" is not a colour #RRGGBB[AA]"), def;
   return c;
 }
 
@@ -81,7 +85,8 @@ std::vector<std::pair<std::string, int>> Props::IntMap(const char* key) const {
   const json& v = (*j_)[key];
   if (!v.is_object()) return Fail(std::string("\"") + key + "\" is not an object"), out;
   for (auto& [k, e] : v.items()) {
-    if (!e.is_number_integer()) return Fail(std::string("\"") + key + "\" holds a value that is not an integer"), out;
+    if (!e.is_number_integer())
+      return Fail(std::string("\"") + key + "\" holds a value that is not an integer"), out;
     out.emplace_back(k, e.get<int>());
   }
   return out;
@@ -114,12 +119,15 @@ void RegisterBuiltIns(std::map<std::string, ComponentRegistry::Factory>& f) {
     auto* c = n.Add<Image>();
     c->sprite = p.String("sprite");
     c->color = p.Colour("color", c->color);
-    c->type = Choice(p, "imageType",
-                     {{"simple", Image::Type::Simple}, {"sliced", Image::Type::Sliced}, {"filled", Image::Type::Filled}},
-                     Image::Type::Simple);
+    c->type = Choice(
+        p, "imageType",
+        {{"simple", Image::Type::Simple}, {"sliced", Image::Type::Sliced}, {"filled", Image::Type::Filled}},
+        Image::Type::Simple);
     auto border = p.Floats("border");
-    if (border.size() == 4) std::copy(border.begin(), border.end(), c->border);
-    else if (!border.empty()) p.Fail("\"border\" needs four numbers");
+    if (border.size() == 4)
+      std::copy(border.begin(), border.end(), c->border);
+    else if (!border.empty())
+      p.Fail("\"border\" needs four numbers");
     c->fillMethod = Choice(p, "fillMethod",
                            {{"horizontal", FillMethod::Horizontal},
                             {"vertical", FillMethod::Vertical},
@@ -137,10 +145,12 @@ void RegisterBuiltIns(std::map<std::string, ComponentRegistry::Factory>& f) {
     auto* c = n.Add<Text>();
     c->text = p.String("text");
     ReadTextStyle(p, c->font, c->size, c->color);
-    c->halign = Choice(p, "halign", {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}},
-                       HAlign::Center);
-    c->valign = Choice(p, "valign", {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}},
-                       VAlign::Middle);
+    c->halign =
+        Choice(p, "halign", {{"left", HAlign::Left}, {"center", HAlign::Center}, {"right", HAlign::Right}},
+               HAlign::Center);
+    c->valign =
+        Choice(p, "valign", {{"top", VAlign::Top}, {"middle", VAlign::Middle}, {"bottom", VAlign::Bottom}},
+               VAlign::Middle);
     c->wrap = p.Bool("wrap", true);
     c->raycastTarget = p.Bool("raycastTarget", false);
     return c;
@@ -154,6 +164,10 @@ void RegisterBuiltIns(std::map<std::string, ComponentRegistry::Factory>& f) {
   };
   f["Canvas"] = [](Node& n, const Props& p) -> Component* {
     auto* c = n.Add<Canvas>();
+    c->scale =
+        Choice(p, "scale",
+               {{"fitDesignArea", Canvas::Scale::FitDesignArea}, {"matchWidth", Canvas::Scale::MatchWidth}},
+               Canvas::Scale::FitDesignArea);
     c->sortingOrder = p.Int("sortingOrder", 0);
     c->overrideSorting = p.Bool("overrideSorting", false);
     return c;
@@ -214,9 +228,13 @@ std::map<std::string, ComponentRegistry::Factory>& Factories() {
 
 }  // namespace
 
-void ComponentRegistry::Register(const std::string& kind, Factory factory) { Factories()[kind] = std::move(factory); }
+void ComponentRegistry::Register(const std::string& kind, Factory factory) {
+  Factories()[kind] = std::move(factory);
+}
 
-bool ComponentRegistry::Has(const std::string& kind) { return Factories().count(kind) > 0; }
+bool ComponentRegistry::Has(const std::string& kind) {
+  return Factories().count(kind) > 0;
+}
 
 Component* ComponentRegistry::Create(const std::string& kind, Node& node, const Props& props) {
   auto it = Factories().find(kind);
@@ -258,8 +276,10 @@ struct Builder {
     d.sizeDelta = p.Vec("size", d.sizeDelta);
     d.z = p.Float("z", 0);
     auto scale = p.Floats("scale");
-    if (scale.size() == 2 || scale.size() == 3) d.scale = {scale[0], scale[1], scale.size() == 3 ? scale[2] : 1.0f};
-    else if (!scale.empty()) p.Fail("\"scale\" needs two or three numbers");
+    if (scale.size() == 2 || scale.size() == 3)
+      d.scale = {scale[0], scale[1], scale.size() == 3 ? scale[2] : 1.0f};
+    else if (!scale.empty())
+      p.Fail("\"scale\" needs two or three numbers");
     d.rotation.z = p.Float("rotation", 0);
     if (!p.Error().empty()) return Fail(where, p.Error());
     return true;
@@ -267,7 +287,8 @@ struct Builder {
 
   Node* Build(const json& j, Node* parent, const std::string& parentPath) {
     if (!j.is_object()) return Fail(parentPath, "a node is not an object"), nullptr;
-    if (!j.contains("name") || !j["name"].is_string()) return Fail(parentPath, "a node has no \"name\""), nullptr;
+    if (!j.contains("name") || !j["name"].is_string())
+      return Fail(parentPath, "a node has no \"name\""), nullptr;
     std::string name = j["name"].get<std::string>();
     std::string where = parentPath.empty() ? name : parentPath + "/" + name;
     Node* n = world.CreateNode(name, parent);
@@ -350,7 +371,8 @@ Node* ViewTemplates::Instantiate(World& world, const std::string& path, Node* pa
   return BuildFrom(world, *doc, parent, path);
 }
 
-Node* ViewTemplates::InstantiateJson(World& world, const std::string& text, Node* parent, const std::string& label) {
+Node* ViewTemplates::InstantiateJson(World& world, const std::string& text, Node* parent,
+                                     const std::string& label) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     Log::Error("view template is not valid JSON: " + label);
@@ -359,6 +381,8 @@ Node* ViewTemplates::InstantiateJson(World& world, const std::string& text, Node
   return BuildFrom(world, j, parent, label);
 }
 
-bool ViewTemplates::Exists(const std::string& path) { return LoadTemplate(path) != nullptr; }
+bool ViewTemplates::Exists(const std::string& path) {
+  return LoadTemplate(path) != nullptr;
+}
 
 }  // namespace eng

@@ -240,3 +240,44 @@ TEST(PrefStore, SharedCanBeReset) {
   EXPECT_FALSE(PrefStore::Shared().HasKey("x"));
   EXPECT_TRUE(PrefStore::Shared().Path().empty());
 }
+
+// Damaged store files of every shape: Open never crashes, and a file it does not take is moved
+// aside unchanged while the store starts empty.
+TEST(PrefStore, MutatedFilesLoadOrAreKeptAside) {
+  qmtest::TempDir dir;
+  const std::string path = dir.File("prefs.json");
+  {
+    PrefStore s;
+    s.Open(path);
+    s.SetInt("level", 12);
+    s.SetFloat("volume", 0.75f);
+    s.SetString("USER_SAVE", "{\"name\":\"x\",\"gold\":300}");
+    s.SetString(std::string("\xff", 1), std::string("\xfe\x00", 2));
+    ASSERT_TRUE(s.Flush());
+  }
+  const std::string valid = qmtest::ReadFile(path);
+  eng::Random rng(7);
+  eng::LogCapture log;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = valid;
+    size_t at = static_cast<size_t>(rng.Range(0, static_cast<int>(text.size())));
+    if (rng.Range(0, 2) == 0)
+      text[at] = static_cast<char>(rng.Range(0, 256));
+    else
+      text.resize(at);
+    qmtest::WriteFile(path, text);
+    size_t before = Backups(dir.Path()).size();
+    PrefStore s;
+    s.Open(path);
+    auto after = Backups(dir.Path());
+    if (after.size() == before + 1) {
+      EXPECT_TRUE(s.Values().empty());
+      bool found = false;
+      for (auto& p : after) found = found || qmtest::ReadFile(p) == text;
+      EXPECT_TRUE(found) << round;
+    } else {
+      ASSERT_EQ(after.size(), before) << round;
+      EXPECT_TRUE(fs::exists(path));
+    }
+  }
+}

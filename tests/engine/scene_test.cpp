@@ -127,7 +127,8 @@ TEST(Lifecycle, HooksFollowActivityAndStartRunsOnce) {
   j.clear();
   w.Update(t);
   w.Update(t);
-  EXPECT_EQ(j, (std::vector<std::string>{"P.Start", "P.Update", "C.Start", "C.Update", "P.Update", "C.Update"}));
+  EXPECT_EQ(j,
+            (std::vector<std::string>{"P.Start", "P.Update", "C.Start", "C.Update", "P.Update", "C.Update"}));
 
   j.clear();
   parent->SetActive(false);
@@ -181,7 +182,7 @@ TEST(Destroy, NotifiesEveryComponentOfTheSubtreeOnceAtTheEndOfTheFrame) {
   j.clear();
 
   a->Destroy();
-  b->Destroy();  // already queued with its parent
+  b->Destroy();            // already queued with its parent
   EXPECT_TRUE(j.empty());  // deferred
   EXPECT_FALSE(b->ActiveInHierarchy());
   w.ProcessPending();
@@ -266,7 +267,7 @@ TEST(Scenes, LoadKeepsPersistentRootsAndBuildsTheNewScene) {
   EXPECT_NE(w.Find("GameRoot"), nullptr);
 }
 
-TEST(Lookup, ByTagAndKindSkipInactiveAndHiddenNodes) {
+TEST(Lookup, ByTagAndKindSkipInactiveNodesButFindHiddenOnes) {
   World w;
   Node* a = w.CreateNode("A");
   Node* b = w.CreateNode("B", a);
@@ -281,8 +282,8 @@ TEST(Lookup, ByTagAndKindSkipInactiveAndHiddenNodes) {
   c->SetActive(false);
 
   EXPECT_EQ(w.FindWithTag("Player"), a);
-  EXPECT_EQ(w.FindAllWithTag("Player").size(), 2u);  // a and b
-  EXPECT_EQ(w.FindByKind("Image").size(), 2u);
+  EXPECT_EQ(w.FindAllWithTag("Player").size(), 3u);  // a, b and the hidden h
+  EXPECT_EQ(w.FindByKind("Image").size(), 3u);
   EXPECT_EQ(w.FindAll<eng::Text>().size(), 0u);
   EXPECT_EQ(w.FindAll<eng::Text>(true).size(), 1u);
   EXPECT_EQ(b->GetInParent<eng::Image>(), b->Get<eng::Image>());

@@ -6,6 +6,7 @@
 
 #include "engine/components.h"
 #include "engine/compositor.h"
+#include "engine/node_tweens.h"
 #include "support/harness.h"
 
 namespace {
@@ -31,9 +32,12 @@ Node* CanvasRoot(eng::World& w, const char* name, int order) {
 std::vector<std::string> Sprites(const eng::DrawList& list) {
   std::vector<std::string> out;
   for (auto& c : list.commands)
-    if (auto* d = std::get_if<eng::DrawImage>(&c)) out.push_back(d->sprite);
-    else if (std::holds_alternative<eng::PushClip>(c)) out.push_back("push");
-    else if (std::holds_alternative<eng::PopClip>(c)) out.push_back("pop");
+    if (auto* d = std::get_if<eng::DrawImage>(&c))
+      out.push_back(d->sprite);
+    else if (std::holds_alternative<eng::PushClip>(c))
+      out.push_back("push");
+    else if (std::holds_alternative<eng::PopClip>(c))
+      out.push_back("pop");
   return out;
 }
 
@@ -61,8 +65,8 @@ TEST(Layout, CanvasScalesTheDesignAreaToTheWindow) {
   const Case cases[] = {
       {{1080, 1920}, 1, 1920, {0, 0, 1080, 1920}},
       {{540, 960}, 0.5f, 1920, {0, 0, 540, 960}},
-      {{1080, 2100}, 1, 2100, {0, 0, 1080, 2100}},        // taller phones: more design height
-      {{1080, 2400}, 1, 2160, {0, 120, 1080, 2160}},      // beyond 2160: bands above and below
+      {{1080, 2100}, 1, 2100, {0, 0, 1080, 2100}},                // taller phones: more design height
+      {{1080, 2400}, 1, 2160, {0, 120, 1080, 2160}},              // beyond 2160: bands above and below
       {{1920, 1080}, 0.5625f, 1920, {656.25f, 0, 607.5f, 1080}},  // wider: fit the height
   };
   for (const Case& c : cases) {
@@ -71,6 +75,22 @@ TEST(Layout, CanvasScalesTheDesignAreaToTheWindow) {
     EXPECT_FLOAT_EQ(s.designHeight, c.designHeight);
     EXPECT_EQ(s.area, c.area) << c.window.x << "x" << c.window.y;
   }
+}
+
+TEST(Layout, AMatchWidthCanvasSpansTheWindow) {
+  qmtest::Harness h({1536, 2048});
+  Node* canvas = CanvasRoot(h.World(), "Canvas", 0);
+  canvas->Get<eng::Canvas>()->scale = eng::Canvas::Scale::MatchWidth;
+  Node* fill = h.World().CreateNode("Fill", canvas);
+  fill->rect.anchorMin = {0, 0};
+  fill->rect.anchorMax = {1, 1};
+  fill->rect.sizeDelta = {0, 0};
+  Node* area = Box(h.World(), "Area", canvas, {0, 0}, {1080, 1920});
+  area->rect.scale = {0.75f, 0.75f, 1};  // what a safe-area fitter does on a 3:4 screen
+  h.Engine().Layout();
+  EXPECT_EQ(canvas->ScreenRect(), (RectF{0, 0, 1536, 2048}));
+  EXPECT_FLOAT_EQ(fill->ScreenRect().h / canvas->UnitScale().y, 1440);  // canvas units high
+  EXPECT_EQ(area->ScreenRect(), (RectF{192, 0, 1152, 2048}));
 }
 
 TEST(Layout, RectanglesFollowAnchorsPivotSizeAndScale) {
@@ -239,6 +259,42 @@ TEST_F(Buttons, DestroyedAndDeactivatedNodesStopTheirTasks) {
   label->Destroy();
   h.Frames(3);
   EXPECT_EQ(h.Engine().Tasks().RunningCount(), 0u);
+}
+
+TEST(Frame, TweensAdvanceWithGameTimeAndDieWithTheirNode) {
+  qmtest::Harness h;
+  Node* n = h.World().CreateNode("Mover");
+  eng::DoMoveX(h.Engine().Tweens(), *n, 100, 1.0f).SetEase(eng::Ease::Linear);
+  h.Seconds(0.5);
+  EXPECT_NEAR(n->rect.anchoredPosition.x, 50, 2);
+  n->Destroy();
+  h.Frames(1);
+  EXPECT_EQ(h.Engine().Tweens().ActiveCount(), 0u);
+}
+
+TEST(Input, PointerHandlersHearEnterExitSelectAndDeselect) {
+  struct Listener : eng::Component {
+    const char* Kind() const override { return "Listener"; }
+    bool HandlesPointer() const override { return true; }
+    void OnPointerEnter(const eng::PointerEvent&) override { log += "enter "; }
+    void OnPointerExit(const eng::PointerEvent&) override { log += "exit "; }
+    void OnPointerDown(const eng::PointerEvent&) override { log += "down "; }
+    void OnPointerUp(const eng::PointerEvent&) override { log += "up "; }
+    void OnPointerClick(const eng::PointerEvent&) override { log += "click "; }
+    void OnSelect() override { log += "select "; }
+    void OnDeselect() override { log += "deselect "; }
+    std::string log;
+  };
+  qmtest::Harness h;
+  Node* canvas = CanvasRoot(h.World(), "Canvas", 0);
+  Node* card = Box(h.World(), "Card", canvas, {0, 0}, {200, 200}, "card");
+  Box(h.World(), "Face", card, {0, 0}, {200, 200}, "face");  // no handler: the press goes to Card
+  auto* l = card->Add<Listener>();
+  ASSERT_TRUE(h.Tap("Card/Face"));
+  h.Engine().Inject(Ev(eng::InputEvent::Type::PointerMove, 5, 5));
+  h.Engine().Inject(Ev(eng::InputEvent::Type::PointerDown, 5, 5));
+  h.Frames(1);
+  EXPECT_EQ(l->log, "enter select down up click exit deselect ");
 }
 
 TEST(Input, BackKeyIsSeenForOneFrame) {

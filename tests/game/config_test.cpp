@@ -82,6 +82,7 @@ TEST_F(ConfigFixture, LoadsEveryIndexedFileAndMapsRecords) {
 
 TEST_F(ConfigFixture, ThemesByIdsFollowTheGalleryOrder) {
   WriteStandard(20);
+  eng::LogCapture log;
   Config config;
   config.Init();
   auto themes = config.GetGalleryDataByIds({3, 1, 99});

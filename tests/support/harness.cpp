@@ -28,6 +28,8 @@ bool Harness::Active(const std::string& path) const {
   return n && n->ActiveInHierarchy();
 }
 
-int Harness::Sorting(const std::string& path) const { return eng::Canvas::SortingOrderOf(Find(path)); }
+int Harness::Sorting(const std::string& path) const {
+  return eng::Canvas::SortingOrderOf(Find(path));
+}
 
 }  // namespace qmtest

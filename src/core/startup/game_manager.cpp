@@ -1,0 +1,68 @@
+// Start-up order and the root's per-frame duties.
+#include "core/startup/game_manager.h"
+
+#include "data/save_model.h"
+#include "engine/components.h"
+#include "engine/engine.h"
+#include "game/config.h"
+
+namespace qm {
+
+GameManager::Services& GameManager::services() {
+  static Services s;
+  return s;
+}
+
+void GameManager::Init() {
+  if (init) return;
+  init = true;
+  Config::Instance().Init();
+  // The record reads configuration values, so it comes second.
+  SaveModel::DeSerialize();
+  Services& s = services();
+  if (s.showLobbyView)
+    s.showLobbyView();
+  else
+    eng::Log::Info("start-up: no main menu yet");
+  if (s.playBGM) s.playBGM("Sound/BGM");
+  eng::Log::Info("start-up done");
+}
+
+void GameManager::Start() {
+  GetNode()->SetPersistent(true);
+  if (services().initAds) services().initAds([this] { OnInitialized(); });
+}
+
+void GameManager::OnInitialized() {
+  Services& s = services();
+  if (s.showBanner) s.showBanner();
+  if (s.consentKnown && s.consentKnown()) return;
+  if (s.showConsent) s.showConsent([this] { PopupCloseds(); });
+}
+
+void GameManager::Update(const eng::Time&) {
+  eng::Engine* engine = eng::Engine::Current();
+  if (!engine) return;
+  eng::EventSystem& input = engine->Input();
+  if (input.PointerDownThisFrame()) {
+    eng::Node* selected = input.Selected();
+    if (selected && selected->Get<eng::Button>() && services().playSingle)
+      services().playSingle("Sound/click");
+  }
+  if (input.BackThisFrame()) {
+    eng::Log::Info("back key: quitting");
+    eng::InputEvent quit;
+    quit.type = eng::InputEvent::Type::Quit;
+    engine->Inject(quit);
+  }
+}
+
+void HallController::Awake() {
+  if (GameManager* gm = GameManager::Instance()) gm->Init();
+}
+
+void RegisterGameScene(eng::World& world) {
+  world.RegisterScene("Game", [](eng::World& w) { w.CreateNode("HallController")->Add<HallController>(); });
+}
+
+}  // namespace qm

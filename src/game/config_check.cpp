@@ -1,0 +1,333 @@
+// Designers' content check over the configuration files and the theme pictures they name.
+#include "game/config_check.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "engine/resources.h"
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kIndexPath = "Config/Index/ConfigIndex";
+constexpr const char* kSpriteIndexPath = "Config/Index/SpriteIndex";
+// Levels up to 502 read their own entry and later ones replay from entry 15 of the rest.
+constexpr size_t kMinLevels = 503;
+// The level screen has one board container per size identifier, "ItemContent1" to "ItemContent4".
+const std::set<std::string> kSizeIds = {"1", "2", "3", "4"};
+
+class Checker {
+ public:
+  Checker(const std::string& assetsDir, std::ostream& out) : root_(assetsDir), out_(out) {}
+
+  int Run() {
+    json index;
+    if (!LoadResource(kIndexPath, "ConfigIndex", index)) return Faults();
+    if (!index.is_object()) {
+      Fault("ConfigIndex", "is not a JSON object");
+      return Faults();
+    }
+    for (auto it = index.begin(); it != index.end(); ++it) {
+      if (!it.value().is_string()) {
+        Fault("ConfigIndex", "member \"" + it.key() + "\" is not a resource path");
+        continue;
+      }
+      json content;
+      if (LoadResource(it.value().get<std::string>(), it.key(), content)) configs_[it.key()] = content;
+    }
+    for (const char* required : {"Common", "LevelConfig", "Gallery"})
+      if (!index.contains(required)) Fault("ConfigIndex", std::string("does not name \"") + required + "\"");
+
+    LoadSpriteIndex();
+    if (const json* levels = Config("LevelConfig")) CheckLevels(*levels);
+    if (const json* gallery = Config("Gallery")) CheckGallery(*gallery);
+    if (const json* common = Config("Common")) CheckCommon(*common);
+    return Faults();
+  }
+
+ private:
+  int Faults() const { return faults_ == 0 ? 0 : 1; }
+
+  void Fault(const std::string& where, const std::string& what) {
+    ++faults_;
+    out_ << where << ": " << what << "\n";
+  }
+
+  // The file behind a resource path with one of the extensions, or "" (unsafe paths never resolve).
+  std::string Find(const std::string& path, std::initializer_list<const char*> extensions) const {
+    if (!eng::Resources::IsSafePath(path)) return "";
+    for (const char* ext : extensions) {
+      fs::path file = root_ / (path + ext);
+      std::error_code ec;
+      if (fs::is_regular_file(file, ec)) return file.string();
+    }
+    return "";
+  }
+
+  static std::string Read(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  bool LoadResource(const std::string& path, const std::string& name, json& out) {
+    std::string file = Find(path, {".json", ".txt"});
+    if (file.empty()) {
+      Fault(name, "file \"" + path + "\" is missing");
+      return false;
+    }
+    out = json::parse(Read(file), nullptr, false);
+    if (out.is_discarded()) {
+      Fault(name, "file \"" + path + "\" does not parse as JSON");
+      return false;
+    }
+    return true;
+  }
+
+  const json* Config(const std::string& name) const {
+    auto it = configs_.find(name);
+    return it == configs_.end() ? nullptr : &it->second;
+  }
+
+  void LoadSpriteIndex() {
+    if (Find(kSpriteIndexPath, {".json", ".txt"}).empty()) return;  // optional: pictures then live in Images/
+    json index;
+    if (!LoadResource(kSpriteIndexPath, "SpriteIndex", index)) return;
+    if (!index.is_object()) {
+      Fault("SpriteIndex", "is not a JSON object");
+      return;
+    }
+    for (auto it = index.begin(); it != index.end(); ++it)
+      if (it.value().is_string()) spriteIndex_[it.key()] = it.value().get<std::string>();
+  }
+
+  // The picture's file: through the sprite index, else "Images/" + name; it must be a PNG.
+  std::string PictureProblem(const std::string& name) const {
+    auto it = spriteIndex_.find(name);
+    std::string path = it != spriteIndex_.end() ? it->second : "Images/" + name;
+    std::string file = Find(path, {".png"});
+    if (file.empty()) return name + " (missing)";
+    std::ifstream in(file, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, sizeof sig);
+    static const char kPng[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+    if (in.gcount() != 8 || !std::equal(sig, sig + 8, kPng)) return name + " (not a PNG)";
+    return "";
+  }
+
+  // A member that must be an int when present; reports a wrong kind.
+  bool Int(const json& o, const char* key, const std::string& where, int& value, bool required) {
+    if (!o.contains(key)) {
+      if (required) Fault(where, std::string("\"") + key + "\" is missing");
+      return false;
+    }
+    const json& v = o.at(key);
+    if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+      Fault(where, std::string("\"") + key + "\" is not an integer");
+      return false;
+    }
+    value = v.get<int>();
+    return true;
+  }
+
+  void CheckLevels(const json& levelConfig) {
+    if (!levelConfig.is_object()) {
+      Fault("LevelConfig", "is not a JSON object");
+      return;
+    }
+    std::map<std::string, bool> oddSizes;  // every size id in the table -> its cell count is odd
+    std::map<std::string, int> oddUses;
+    const bool sizeTable = levelConfig.contains("size") && levelConfig["size"].is_object();
+    if (!sizeTable) {
+      Fault("LevelConfig", "\"size\" table is missing or not an object");
+    } else {
+      for (auto it = levelConfig["size"].begin(); it != levelConfig["size"].end(); ++it) {
+        std::string where = "LevelConfig: size \"" + it.key() + "\"";
+        oddSizes[it.key()] = false;
+        if (!kSizeIds.count(it.key())) Fault(where, "identifier is not one of 1 to 4 (no board container)");
+        if (!it.value().is_object()) {
+          Fault(where, "is not an object");
+          continue;
+        }
+        int row = 8, col = 5;
+        Int(it.value(), "row", where, row, false);
+        Int(it.value(), "col", where, col, false);
+        if (row < 1 || col < 1)
+          Fault(where, "has " + std::to_string(row) + " x " + std::to_string(col) + " cells");
+        else if ((row * col) % 2 != 0)
+          oddSizes[it.key()] = true;
+      }
+    }
+    if (!levelConfig.contains("level") || !levelConfig["level"].is_array()) {
+      Fault("LevelConfig", "\"level\" list is missing or not an array");
+      return;
+    }
+    const json& levels = levelConfig["level"];
+    if (levels.size() < kMinLevels)
+      Fault("LevelConfig", "has " + std::to_string(levels.size()) + " levels, fewer than " +
+                               std::to_string(kMinLevels) + " (levels past 502 replay entries 15 onwards)");
+    for (size_t k = 0; k < levels.size(); ++k) {
+      const json& e = levels[k];
+      std::string where = "LevelConfig: level " + std::to_string(k + 1);
+      if (!e.is_object()) {
+        Fault(where, "is not an object");
+        continue;
+      }
+      if (!e.contains("size")) {
+        Fault(where, "has no size");
+      } else if (!e["size"].is_string()) {
+        Fault(where, "size is not a string");
+      } else if (std::string id = e["size"].get<std::string>(); sizeTable && !oddSizes.count(id)) {
+        Fault(where, "names unknown size \"" + id + "\"");
+      } else if (oddSizes[id]) {
+        ++oddUses[id];
+      }
+      int time = 0;
+      if (Int(e, "time", where, time, true) && time <= 0)
+        Fault(where, "time " + std::to_string(time) + " is not positive");
+      int moveType = 0;
+      if (Int(e, "moveType", where, moveType, false) && (moveType < 0 || moveType > 5))
+        Fault(where, "moveType " + std::to_string(moveType) + " is not 0 to 5");
+      if (e.contains("haveBomb") && !e["haveBomb"].is_boolean())
+        Fault(where, "haveBomb is not true or false");
+      int level = 0;
+      Int(e, "level", where, level, false);
+    }
+    for (const auto& [id, odd] : oddSizes)
+      if (odd)
+        Fault("LevelConfig: size \"" + id + "\"",
+              "has an odd number of cells (one tile could never be paired; used by " +
+                  std::to_string(oddUses[id]) + " levels)");
+  }
+
+  void CheckGallery(const json& galleryConfig) {
+    if (!galleryConfig.is_object() || !galleryConfig.contains("gallery") ||
+        !galleryConfig["gallery"].is_array()) {
+      Fault("Gallery", "\"gallery\" list is missing or not an array");
+      return;
+    }
+    const json& themes = galleryConfig["gallery"];
+    galleryRead_ = true;
+    if (themes.empty()) Fault("Gallery", "has no themes");
+    for (size_t k = 0; k < themes.size(); ++k) {
+      const json& t = themes[k];
+      std::string where = "Gallery: theme " + std::to_string(k + 1);
+      if (!t.is_object()) {
+        Fault(where, "is not an object");
+        continue;
+      }
+      int id = -1;
+      if (Int(t, "id", where, id, true)) {
+        where += " (id " + std::to_string(id) + ")";
+        if (!themeIds_.insert(id).second) Fault(where, "id is used by an earlier theme");
+      }
+      std::string imgName =
+          t.contains("imgName") && t["imgName"].is_string() ? t["imgName"].get<std::string>() : "";
+      if (imgName.empty()) Fault(where, "imgName is missing or empty");
+      int typeCount = 0;
+      if (Int(t, "typeCount", where, typeCount, true) && typeCount < 1)
+        Fault(where, "typeCount " + std::to_string(typeCount) + " is below 1");
+      int gold = 0;
+      if (Int(t, "gold", where, gold, false) && gold < 0)
+        Fault(where, "gold " + std::to_string(gold) + " is negative");
+      for (const char* key : {"name", "unlockType"})
+        if (t.contains(key) && !t[key].is_string()) Fault(where, std::string(key) + " is not a string");
+      if (imgName.empty()) continue;
+      std::vector<std::string> missing;
+      for (int p = 1; p <= typeCount; ++p) {
+        std::string problem = PictureProblem("img_" + imgName + "_" + std::to_string(p));
+        if (!problem.empty()) missing.push_back(problem);
+      }
+      if (!missing.empty()) {
+        std::string list;
+        for (size_t m = 0; m < missing.size() && m < 5; ++m) list += (m ? ", " : "") + missing[m];
+        if (missing.size() > 5) list += ", ... (" + std::to_string(missing.size()) + " in all)";
+        Fault(where, "pictures not on disk: " + list);
+      }
+    }
+  }
+
+  void CheckCommon(const json& common) {
+    const std::string where = "Common";
+    if (!common.is_object()) {
+      Fault(where, "is not a JSON object");
+      return;
+    }
+    std::set<int> defaults;
+    if (!common.contains("defaultGallery") || !common["defaultGallery"].is_array()) {
+      Fault(where, "\"defaultGallery\" is missing or not an array");
+    } else {
+      for (const json& id : common["defaultGallery"]) {
+        if (!id.is_number_integer()) {
+          Fault(where, "defaultGallery holds " + id.dump() + ", not a theme id");
+        } else {
+          // Without a readable theme table (already reported) existence cannot be judged.
+          if (galleryRead_ && !themeIds_.count(id.get<int>()))
+            Fault(where, "default theme " + id.dump() + " does not exist");
+          defaults.insert(id.get<int>());
+        }
+      }
+    }
+    int minGalleryCount = 0;
+    if (Int(common, "minGalleryCount", where, minGalleryCount, true)) {
+      if (minGalleryCount < 1)
+        Fault(where, "minGalleryCount " + std::to_string(minGalleryCount) + " is below 1");
+      else if (static_cast<size_t>(minGalleryCount) > defaults.size())
+        Fault(where, "minGalleryCount " + std::to_string(minGalleryCount) + " is more than the " +
+                         std::to_string(defaults.size()) + " default themes");
+    }
+    int adGold = 0;
+    if (Int(common, "adGold", where, adGold, true) && adGold < 0) Fault(where, "adGold is negative");
+    int games = 0;
+    if (Int(common, "luckyRewardsGameNum", where, games, true) && games < 1)
+      Fault(where, "luckyRewardsGameNum " + std::to_string(games) + " is below 1");
+    if (!common.contains("rewardsProbability") || !common["rewardsProbability"].is_array()) {
+      Fault(where, "\"rewardsProbability\" is missing or not an array");
+      return;
+    }
+    const json& rewards = common["rewardsProbability"];
+    if (rewards.empty()) {
+      Fault(where, "rewardsProbability is empty");
+      return;
+    }
+    int64_t sum = 0;
+    for (size_t k = 0; k < rewards.size(); ++k) {
+      std::string at = where + ": rewardsProbability " + std::to_string(k + 1);
+      if (!rewards[k].is_object()) {
+        Fault(at, "is not an object");
+        continue;
+      }
+      int gold = 0, weight = 0;
+      if (Int(rewards[k], "gold", at, gold, true) && gold <= 0) Fault(at, "gold is not positive");
+      if (Int(rewards[k], "probability", at, weight, true) && weight < 0)
+        Fault(at, "probability is negative");
+      sum += std::max(weight, 0);
+    }
+    if (sum == 0) Fault(where, "rewardsProbability weights sum to 0");
+  }
+
+  fs::path root_;
+  std::ostream& out_;
+  int faults_ = 0;
+  std::map<std::string, json> configs_;
+  std::map<std::string, std::string> spriteIndex_;
+  std::set<int> themeIds_;
+  bool galleryRead_ = false;
+};
+
+}  // namespace
+
+int CheckConfig(const std::string& assetsDir, std::ostream& out) {
+  return Checker(assetsDir, out).Run();
+}
+
+}  // namespace qm

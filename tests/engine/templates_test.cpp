@@ -1,0 +1,104 @@
+// View templates and the resource cache: shipped templates build, bad ones are logged and
+// leave nothing behind, game kinds can be registered, and every file is read once.
+#include "engine/templates.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/components.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "support/test_env.h"
+
+namespace {
+
+struct Templates : ::testing::Test {
+  void SetUp() override { eng::Resources::SetRoot(qmtest::AssetsDir().string()); }
+  void TearDown() override { eng::Resources::SetRoot(qmtest::AssetsDir().string()); }
+  eng::World w;
+  eng::LogCapture log;
+};
+
+TEST_F(Templates, DemoTemplateBuildsItsTreeAndComponents) {
+  eng::Node* ui = eng::ViewTemplates::Instantiate(w, "Prefabs/Demo/DemoUI");
+  ASSERT_NE(ui, nullptr);
+  EXPECT_EQ(w.RootCount(), 1u);
+  ASSERT_NE(ui->Get<eng::Canvas>(), nullptr);
+  eng::Node* button = ui->Find("TapButton");
+  ASSERT_NE(button, nullptr);
+  EXPECT_NE(button->Get<eng::Button>(), nullptr);
+  EXPECT_EQ(button->rect.sizeDelta, (eng::Vec2{600, 180}));
+  EXPECT_EQ(button->rect.anchoredPosition, (eng::Vec2{0, -300}));
+  EXPECT_EQ(ui->Find("TapButton/Label")->Get<eng::Text>()->text, "Tap me");
+  EXPECT_EQ(ui->Find("Title")->Get<eng::Text>()->color, (eng::Color{255, 255, 255, 255}));
+}
+
+TEST_F(Templates, MalformedTemplatesAreLoggedAndLeaveNothingBehind) {
+  struct Case {
+    const char* json;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"name": "A", "children": [ )", "not valid JSON"},
+      {R"([1, 2])", "a node is not an object"},
+      {R"({"name": "A", "children": [ {"components": []} ]})", "no \"name\""},
+      {R"({"name": "A", "children": {}})", "\"children\" is not a list"},
+      {R"({"name": "A", "components": [ {"type": "Sparkle"} ]})", "unknown component kind Sparkle"},
+      {R"({"name": "A", "components": [ {"size": 3} ]})", "has no \"type\""},
+      {R"({"name": "A", "components": [ {"type": "Text", "size": "big"} ]})", "\"size\" is not a number"},
+      {R"({"name": "A", "components": [ {"type": "Image", "color": "red"} ]})", "not a colour"},
+      {R"({"name": "A", "components": [ {"type": "Image", "imageType": "tiled"} ]})",
+       "unknown value \"tiled\""},
+      {R"({"name": "A", "rect": {"size": [1]}})", "not a pair of numbers"},
+      {R"({"name": "A", "components": [ {"type": "ScrollView", "content": "Inner"} ]})",
+       "\"Inner\" not found"},
+  };
+  eng::Node* parent = w.CreateNode("Parent");
+  for (const Case& c : cases) {
+    log.Clear();
+    EXPECT_EQ(eng::ViewTemplates::InstantiateJson(w, c.json, parent, "case"), nullptr) << c.json;
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, c.logged)) << c.json;
+    EXPECT_EQ(parent->ChildCount(), 0u) << c.json;
+    EXPECT_EQ(w.RootCount(), 1u) << c.json;
+  }
+}
+
+TEST_F(Templates, HooksWaitUntilTheWholeTreeIsBuilt) {
+  // A game kind that looks up its child in Awake, the way forms find their parts.
+  struct Finder : eng::Component {
+    const char* Kind() const override { return "Finder"; }
+    void Awake() override { found = GetNode()->Find("Deep/Leaf") != nullptr; }
+    bool found = false;
+  };
+  eng::ComponentRegistry::Register("Finder", [](eng::Node& n, const eng::Props&) { return n.Add<Finder>(); });
+  eng::Node* n = eng::ViewTemplates::InstantiateJson(w, R"({"name": "Top", "components": [{"type": "Finder"}],
+             "children": [{"name": "Deep", "active": false, "children": [{"name": "Leaf"}]}]})");
+  ASSERT_NE(n, nullptr);
+  EXPECT_TRUE(n->Get<Finder>()->found);
+  EXPECT_FALSE(n->Find("Deep/Leaf")->ActiveInHierarchy());
+}
+
+TEST_F(Templates, MissesAreRememberedAndFilesReadOnce) {
+  qmtest::TempDir dir;
+  eng::Resources::SetRoot(dir.Path().string());
+  EXPECT_EQ(eng::ViewTemplates::Instantiate(w, "Prefabs/Late"), nullptr);
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "view template not found: Prefabs/Late"));
+  EXPECT_EQ(eng::Resources::Text("Config/Value"), nullptr);
+
+  qmtest::WriteFile(dir.Path() / "Prefabs/Late.json", R"({"name": "Late"})");
+  qmtest::WriteFile(dir.Path() / "Config/Value.json", "1");
+  EXPECT_EQ(eng::ViewTemplates::Instantiate(w, "Prefabs/Late"), nullptr);  // the miss is cached
+  EXPECT_EQ(eng::Resources::Text("Config/Value"), nullptr);
+
+  eng::Resources::ClearCache();
+  EXPECT_NE(eng::ViewTemplates::Instantiate(w, "Prefabs/Late"), nullptr);
+  ASSERT_NE(eng::Resources::Text("Config/Value"), nullptr);
+  qmtest::WriteFile(dir.Path() / "Config/Value.json", "2");  // already loaded: not read again
+  EXPECT_EQ(*eng::Resources::Text("Config/Value"), "1");
+
+  EXPECT_FALSE(eng::Resources::LoadAudioClip("Sound/none").has_value());
+  EXPECT_FALSE(eng::Resources::LoadSprite("../etc/passwd").has_value());
+}
+
+}  // namespace
