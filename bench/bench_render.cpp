@@ -1,6 +1,6 @@
 // CPU time of one frame of a busy screen (a 10 x 7 grid of tile pictures with labels, a header,
-// a timer bar and moving parts) in the offscreen software renderer, hand-built and through the
-// engine's scene; plus the start-up to the first drawn frame.
+// a timer bar and moving parts) in the offscreen software renderer, hand-built and as an engine
+// scene animated by tweens (update + draw); plus the start-up to the first drawn frame.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/node_tweens.h"
 #include "engine/resources.h"
 #include "engine/sdl/sdl_platform.h"
 
@@ -123,28 +124,14 @@ void BM_HandBuiltFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HandBuiltFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
-// Moves the screen's animated parts each frame: the timer bar, pulsing and turning tiles, the
-// score (every half second), the ring.
-class DemoAnimator : public eng::Component {
+// Changes the score every half second (a new text to lay out); tweens move everything else.
+class ScoreTicker : public eng::Component {
  public:
-  const char* Kind() const override { return "DemoAnimator"; }
-  eng::Image* bar = nullptr;
-  eng::Image* ring = nullptr;
+  const char* Kind() const override { return "ScoreTicker"; }
   eng::Text* score = nullptr;
-  std::vector<eng::Node*> tiles;
   int frame = 0;
   void Update(const eng::Time&) override {
-    ++frame;
-    bar->fillAmount = 1.0f - (frame % 600) / 600.0f;
-    ring->fillAmount = (frame % 120) / 120.0f;
-    if (frame % 30 == 0) score->text = "Score " + std::to_string(1000 + frame / 30 * 10);
-    for (size_t i = 0; i < tiles.size(); ++i) {
-      if (i % 9 == 0) {
-        float s = 1.0f + 0.08f * std::sin(frame * 0.2f + static_cast<float>(i));
-        tiles[i]->rect.scale = {s, s, 1};
-      }
-      if (i % 13 == 0) tiles[i]->rect.rotation.z = static_cast<float>(frame % 360);
-    }
+    if (++frame % 30 == 0) score->text = "Score " + std::to_string(1000 + frame / 30 * 10);
   }
 };
 
@@ -163,7 +150,8 @@ void BuildDemoScene(eng::World& w) {
   bg->rect.anchorMax = {1, 1};
   bg->rect.sizeDelta = {0, 0};
   bg->Add<eng::Image>()->color = {30, 42, 68, 255};
-  auto* anim = root->Add<DemoAnimator>();
+  auto* ticker = root->Add<ScoreTicker>();
+  eng::TweenManager& tweens = eng::Engine::Current()->Tweens();
   eng::Node* header = Box(w, "Header", root, {0, 850}, {1080, 220});
   header->Add<eng::Image>()->color = {20, 28, 48, 255};
   auto* score = Box(w, "Score", header, {-270, 50}, {500, 100})->Add<eng::Text>();
@@ -199,7 +187,11 @@ void BuildDemoScene(eng::World& w) {
       num->text = std::to_string(i + 1);
       num->size = 24;
       num->color = {40, 40, 40, 255};
-      anim->tiles.push_back(tile);
+      if (i % 9 == 0)
+        eng::DoScale(tweens, *tile, 1.08f, 0.5f)
+            .SetLoops(-1, eng::LoopType::Yoyo)
+            .SetEase(eng::Ease::InOutSine);
+      if (i % 13 == 0) eng::DoRotate(tweens, *tile, 360, 6.0f).SetLoops(-1);
     }
   auto* ring = Box(w, "Ring", root, {0, -450}, {240, 240})->Add<eng::Image>();
   ring->color = {242, 179, 61, 255};
@@ -214,9 +206,10 @@ void BuildDemoScene(eng::World& w) {
   label->text = "Hint";
   label->size = 72;
   label->color = {255, 255, 255, 255};
-  anim->bar = bar;
-  anim->ring = ring;
-  anim->score = score;
+  ticker->score = score;
+  eng::DoFillAmount(tweens, *bar->GetNode(), 0.0f, 10.0f).SetLoops(-1);
+  eng::DoFillAmount(tweens, *ring->GetNode(), 1.0f, 2.0f).SetLoops(-1);
+  ring->fillAmount = 0;
 }
 
 struct SceneRig {
