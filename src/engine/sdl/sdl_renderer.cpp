@@ -561,7 +561,8 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       return;
     }
     if (!rotated) {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      // Opaque fills skip blending: the software renderer then fills memory directly.
+      SDL_SetRenderDrawBlendMode(renderer_, img.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer_, img.color.r, img.color.g, img.color.b, img.color.a);
       SDL_RenderFillRectF(renderer_, &dst);
       return;
@@ -626,7 +627,8 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       verts.push_back(vertex(p[k]));
       verts.push_back(vertex(p[k + 1]));
     }
-  if (!tex) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  if (!tex)
+    SDL_SetRenderDrawBlendMode(renderer_, img.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   DrawGeometry(tex ? tex->tex : nullptr, verts);
 }
 
