@@ -202,6 +202,9 @@ void SdlRenderer::ClearCaches() {
   measures_.clear();
   if (placeholder_.tex) SDL_DestroyTexture(placeholder_.tex);
   placeholder_ = {};
+  for (auto& [k, t] : discs_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  discs_.clear();
 }
 
 // ---- resources ---------------------------------------------------------------------------
@@ -224,6 +227,34 @@ const SdlRenderer::Texture* SdlRenderer::Sprite(const std::string& path) {
     Log::Warning("render: sprite missing, drawing a placeholder: " + path +
                  (file.empty() ? "" : std::string(" (") + IMG_GetError() + ")"));
   auto& slot = sprites_[path] = t;
+  return slot.tex ? &slot : nullptr;
+}
+
+const SdlRenderer::Texture* SdlRenderer::Disc(int radius) {
+  auto it = discs_.find(radius);
+  if (it != discs_.end()) return it->second.tex ? &it->second : nullptr;
+  if (discs_.size() >= 128) {  // radii that animate: start over rather than grow without end
+    for (auto& [k, t] : discs_)
+      if (t.tex) SDL_DestroyTexture(t.tex);
+    discs_.clear();
+  }
+  int d = 2 * radius;
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888);
+  Texture t;
+  if (surf) {
+    for (int y = 0; y < d; ++y)
+      for (int x = 0; x < d; ++x) {
+        float dx = x + 0.5f - radius, dy = y + 0.5f - radius;
+        float cover = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch)[x] =
+            (static_cast<uint32_t>(std::lround(cover * 255)) << 24) | 0x00FFFFFFu;
+      }
+    t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
+    t.w = t.h = d;
+    SDL_FreeSurface(surf);
+    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  }
+  auto& slot = discs_[radius] = t;
   return slot.tex ? &slot : nullptr;
 }
 
@@ -571,13 +602,25 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
 
   // General path: convex pieces in unrotated window space, then rotated and drawn as triangles.
   const RectF& r = img.rect;
+  float L = img.slice[0], T = img.slice[1], R = img.slice[2], B = img.slice[3];
+  float s = img.sliceScale > 0 ? img.sliceScale : 1.0f;
+  if (rounded && !(filled && img.fill == FillMethod::Radial360)) {
+    // A rounded rectangle is a nine-slice of a smooth disc made at the corner's pixel size:
+    // the corners come out antialiased on every renderer.
+    float radius = std::min({img.cornerRadius, r.w / 2, r.h / 2});
+    int rpx = std::max(1, static_cast<int>(std::lround(radius * textScale_)));
+    tex = Disc(rpx);
+    if (tex) {
+      sliced = true;
+      L = T = R = B = static_cast<float>(rpx);
+      s = radius / rpx;
+    }
+  }
   std::vector<Polygon> pieces;
   if (filled && img.fill == FillMethod::Radial360) {
     pieces = RadialFill(img);
   } else {
     if (sliced) {
-      float L = img.slice[0], T = img.slice[1], R = img.slice[2], B = img.slice[3];
-      float s = img.sliceScale > 0 ? img.sliceScale : 1.0f;
       float l = L * s, t = T * s, rr = R * s, b = B * s;
       if (l + rr > r.w) {
         float k = r.w / (l + rr);
@@ -612,6 +655,7 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
   float rad = img.rotationDeg * kPi / 180;
   float cs = std::cos(rad), sn = std::sin(rad);
   SDL_Color col = ToSdl(img.color);
+  bool blend = tex || img.color.a < 255;
   std::vector<SDL_Vertex> verts;
   auto vertex = [&](const PV& p) {
     float dx = p.x - px, dy = p.y - py;
@@ -627,8 +671,7 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       verts.push_back(vertex(p[k]));
       verts.push_back(vertex(p[k + 1]));
     }
-  if (!tex)
-    SDL_SetRenderDrawBlendMode(renderer_, img.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   DrawGeometry(tex ? tex->tex : nullptr, verts);
 }
 

@@ -80,6 +80,7 @@ class SdlRenderer : public Renderer {
 
   const Texture* Sprite(const std::string& path);
   const Texture& Placeholder();
+  const Texture* Disc(int radius);  // white disc of the radius in pixels, smooth edge
   TTF_Font* Font(const std::string& path, int px, bool logMissing);
   Layout LayoutText(const DrawText& text);
   std::string TextKey(const DrawText& text) const;
@@ -104,6 +105,7 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, Vec2> measures_;
   std::unordered_set<std::string> missingLogged_;
   Texture placeholder_;
+  std::unordered_map<int, Texture> discs_;
   std::vector<RectF> clips_;
   bool clipEmpty_ = false;
   float scaleX_ = 1, scaleY_ = 1;
