@@ -1,5 +1,6 @@
-// SDL events become the engine's input events: mouse and touch as the pointer (without the
-// mouse copies SDL makes of touches), wheel, back keys, text, resize; and the no-display path.
+// The SDL window platform on the dummy video driver: size and title, screenshots of presented
+// frames, SDL events as the engine's input (mouse and first finger as the pointer, without the
+// mouse copies SDL makes of touches; wheel, back keys, text, resize), frame loop, no display.
 #include <SDL.h>
 
 #include <cstdlib>
@@ -13,7 +14,7 @@ namespace {
 
 using T = eng::InputEvent::Type;
 
-class InputTest : public ::testing::Test {
+class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -71,14 +72,39 @@ SDL_Event Finger(Uint32 type, SDL_FingerID id, float x, float y) {
   return e;
 }
 
-TEST_F(InputTest, WindowIsPortraitAndSized) {
+TEST_F(WindowTest, WindowIsPortraitAndSized) {
   EXPECT_EQ(platform_->WindowSize().x, 540);
   EXPECT_EQ(platform_->WindowSize().y, 960);
   EXPECT_FLOAT_EQ(platform_->PixelRatio(), 1.0f);
   EXPECT_STREQ(SDL_GetWindowTitle(platform_->Window()), "Quillmar");
 }
 
-TEST_F(InputTest, EventsTranslate) {
+TEST_F(WindowTest, ScreenshotOfAPresentedFrame) {
+  // A window's back buffer is gone after presenting; the screenshot must still show the frame.
+  eng::DrawList l;
+  l.width = 540;
+  l.height = 960;
+  l.clear = {0, 0, 255, 255};
+  eng::DrawImage img;
+  img.rect = {10, 10, 100, 100};
+  img.color = {255, 0, 0, 255};
+  l.commands.push_back(img);
+  platform_->GetRenderer().Render(l);
+  TempDir dir;
+  ASSERT_TRUE(platform_->GetRenderer().SavePng(dir.File("w.png")));
+  SDL_Surface* back = IMG_Load(dir.File("w.png").c_str());
+  ASSERT_NE(back, nullptr);
+  SDL_Surface* px = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_ARGB8888, 0);
+  auto at = [&](int x, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(px->pixels) + y * px->pitch)[x];
+  };
+  EXPECT_EQ(at(50, 50), 0xFFFF0000u);
+  EXPECT_EQ(at(300, 500), 0xFF0000FFu);
+  SDL_FreeSurface(px);
+  SDL_FreeSurface(back);
+}
+
+TEST_F(WindowTest, EventsTranslate) {
   struct Case {
     const char* name;
     SDL_Event event;
@@ -118,7 +144,7 @@ TEST_F(InputTest, EventsTranslate) {
   EXPECT_FALSE(platform_->PollEvents(none)) << "quit was seen";
 }
 
-TEST_F(InputTest, FirstFingerIsThePointerInWindowPixels) {
+TEST_F(WindowTest, FirstFingerIsThePointerInWindowPixels) {
   auto down = Feed(Finger(SDL_FINGERDOWN, 7, 0.5f, 0.25f));
   ASSERT_EQ(down.size(), 1u);
   EXPECT_EQ(down[0].type, T::PointerDown);
@@ -131,7 +157,7 @@ TEST_F(InputTest, FirstFingerIsThePointerInWindowPixels) {
   EXPECT_EQ(Feed(Finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f)).size(), 1u) << "after the lift any finger may lead";
 }
 
-TEST_F(InputTest, WheelAndResize) {
+TEST_F(WindowTest, WheelAndResize) {
   SDL_Event wheel{};
   wheel.type = SDL_MOUSEWHEEL;
   wheel.wheel.preciseY = 1.5f;
@@ -152,7 +178,7 @@ TEST_F(InputTest, WheelAndResize) {
   EXPECT_EQ(r[0].y, 1000);
 }
 
-TEST_F(InputTest, FrameLoopClampsStallsAndStopsWhenAsked) {
+TEST_F(WindowTest, FrameLoopClampsStallsAndStopsWhenAsked) {
   EXPECT_DOUBLE_EQ(eng::ClampFrameTime(2.5, 0.1), 0.1);
   EXPECT_DOUBLE_EQ(eng::ClampFrameTime(-1, 0.1), 0.0);
   EXPECT_DOUBLE_EQ(eng::ClampFrameTime(0.016, 0.1), 0.016);
