@@ -1,6 +1,7 @@
 // Cost of the search for every linkable pair after a match (all equal pairs through the link
 // rules), production against the plain reference, on seeded random boards of growing size.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -54,6 +55,8 @@ BENCHMARK(BM_LinkablePairs<true>)->Name("Production")->Apply(Args);
 // Collects the times so the speed-up of each case can be printed after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal, so piped figures stay plain text.
+  RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {

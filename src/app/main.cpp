@@ -120,6 +120,53 @@ const char* kNoDisplay =
     "  Run without a window:     quillmar --headless [--script FILE] [--screenshot FILE]\n"
     "  Or on a virtual display:  xvfb-run -a quillmar\n";
 
+// Runs the game on a platform without a real-time loop: the script when there is one,
+// otherwise a second of frames; then the screenshot when one is wanted. Returns the exit code.
+int RunHeadless(eng::Platform& platform, const std::string& script, const std::string& screenshot,
+                const eng::LogCapture& log) {
+  eng::Engine engine(platform);
+  qm::RegisterDemoScene(engine.GetWorld());
+  engine.GetWorld().LoadScene("Demo");
+  eng::Driver driver(engine);
+  driver.Frames(1);  // builds the first scene
+  int code = 0;
+  if (script.empty()) {
+    driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
+  } else {
+    eng::ScriptRunner runner(driver, log);
+    eng::ScriptResult r = runner.RunFile(script);
+    if (r.ok) {
+      std::printf("%s: %d commands passed\n", script.c_str(), r.commands);
+    } else {
+      std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
+      code = 1;
+    }
+  }
+  if (!screenshot.empty() && !platform.GetRenderer().SavePng(screenshot)) code = 1;
+  return code;
+}
+
+// The game in its window with the real-time loop until the player closes it. A screenshot is
+// taken once a second of play has settled the first screen.
+int RunWindow(eng::SdlWindowPlatform& window, const std::string& screenshot) {
+  eng::Engine engine(window);
+  qm::RegisterDemoScene(engine.GetWorld());
+  engine.GetWorld().LoadScene("Demo");
+  int code = 0;
+  double played = 0;
+  bool shot = screenshot.empty();
+  eng::RunFrameLoop(window, [&](double dt) {
+    bool go = engine.Step(dt);
+    played += dt;
+    if (!shot && played >= 1.0) {
+      shot = true;
+      if (!window.GetRenderer().SavePng(screenshot)) code = 1;
+    }
+    return go;
+  });
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,57 +188,25 @@ int main(int argc, char** argv) {
   if (ec) eng::Log::Warning("cannot create the data folder " + dataDir + ": " + ec.message());
   eng::PrefStore::Shared().Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
-  // The window for players; offscreen drawing for headless runs that want pictures; the null
-  // back end for every other headless run (scripts and CI play the whole game on it).
-  std::unique_ptr<eng::Platform> platformOwner;
-  eng::SdlWindowPlatform* window = nullptr;
+  // The window for players (scripts too run in it when asked); offscreen drawing for headless
+  // runs that want pictures; the null back end for every other headless run (CI plays on it).
+  int code;
   if (!opt.headless) {
     std::string why;
-    auto w = eng::CreateWindowPlatform({}, &why);
-    if (!w) {
+    auto window = eng::CreateWindowPlatform({}, &why);
+    if (!window) {
       std::fprintf(stderr, kNoDisplay, why.c_str());
       return 2;
     }
-    window = w.get();
-    platformOwner = std::move(w);
-  } else if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script)) {
-    platformOwner = eng::CreateOffscreenPlatform(540, 960);
-  }
-  if (!platformOwner) platformOwner = std::make_unique<eng::NullPlatform>();
-  eng::Platform& platform = *platformOwner;
-  eng::Engine engine(platform);
-  qm::RegisterDemoScene(engine.GetWorld());
-  engine.GetWorld().LoadScene("Demo");
-  eng::Driver driver(engine);
-  driver.Frames(1);  // builds the first scene
-
-  int code = 0;
-  if (!opt.script.empty()) {
-    eng::ScriptRunner runner(driver, log);
-    eng::ScriptResult r = runner.RunFile(opt.script);
-    if (r.ok) {
-      std::printf("%s: %d commands passed\n", opt.script.c_str(), r.commands);
-    } else {
-      std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
-      code = 1;
-    }
-  } else if (window) {
-    // A screenshot of the window is taken once a second of play has settled the first screen.
-    double played = 0;
-    bool shot = opt.screenshot.empty();
-    eng::RunFrameLoop(*window, [&](double dt) {
-      bool go = engine.Step(dt);
-      played += dt;
-      if (!shot && played >= 1.0) {
-        shot = true;
-        if (!platform.GetRenderer().SavePng(opt.screenshot)) code = 1;
-      }
-      return go;
-    });
+    code = opt.script.empty() ? RunWindow(*window, opt.screenshot)
+                              : RunHeadless(*window, opt.script, opt.screenshot, log);
   } else {
-    driver.Seconds(1.0);  // a second of frames: enough to see the start-up is sound
+    std::unique_ptr<eng::Platform> platform;
+    if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script))
+      platform = eng::CreateOffscreenPlatform(540, 960);
+    if (!platform) platform = std::make_unique<eng::NullPlatform>();
+    code = RunHeadless(*platform, opt.script, opt.screenshot, log);
   }
-  if (!window && !opt.screenshot.empty() && !platform.GetRenderer().SavePng(opt.screenshot)) code = 1;
   eng::PrefStore::Shared().Flush();
   return code;
 }

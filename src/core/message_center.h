@@ -53,11 +53,20 @@ class DelMessageDelivery {
  public:
   using Fn = std::function<void(const KeyValuesUpdate&)>;
 
-  // A member function of an object: identity is (object, member function).
-  template <typename T>
-  DelMessageDelivery(T* target, void (T::*method)(const KeyValuesUpdate&))
-      : owner_(target), op_(Bytes('m', typeid(method).name(), &method, sizeof method)) {
-    fn_ = [target, method](const KeyValuesUpdate& kv) { (target->*method)(kv); };
+  // A member function of an object: identity is (object, member function). The function may belong
+  // to a base class of the object's class.
+  template <typename T, typename U>
+  DelMessageDelivery(T* target, void (U::*method)(const KeyValuesUpdate&))
+      : owner_(static_cast<U*>(target)), op_(Bytes('m', typeid(method).name(), &method, sizeof method)) {
+    U* self = target;
+    fn_ = [self, method](const KeyValuesUpdate& kv) { (self->*method)(kv); };
+  }
+  template <typename T, typename U>
+  DelMessageDelivery(const T* target, void (U::*method)(const KeyValuesUpdate&) const)
+      : owner_(static_cast<const U*>(target)),
+        op_(Bytes('c', typeid(method).name(), &method, sizeof method)) {
+    const U* self = target;
+    fn_ = [self, method](const KeyValuesUpdate& kv) { (self->*method)(kv); };
   }
   // A plain function: identity is the function.
   explicit DelMessageDelivery(void (*function)(const KeyValuesUpdate&))

@@ -11,10 +11,24 @@
 
 namespace eng {
 
+// Engine kind bits for Component::EngineKinds.
+enum EngineKind : uint32_t {
+  kKindImage = 1u << 0,
+  kKindText = 1u << 1,
+  kKindButton = 1u << 2,
+  kKindCanvas = 1u << 3,
+  kKindCanvasGroup = 1u << 4,
+  kKindCamera = 1u << 5,
+  kKindInputField = 1u << 6,
+  kKindScrollView = 1u << 7,
+  kKindMask = 1u << 8,
+};
+
 class Image : public Component {
  public:
   enum class Type : uint8_t { Simple, Sliced, Filled };
   const char* Kind() const override { return "Image"; }
+  uint32_t EngineKinds() const override { return kKindImage; }
 
   std::string sprite;  // resource path; empty draws a plain colour
   Color color;
@@ -29,11 +43,16 @@ class Image : public Component {
 
   // Sets the node's size to the picture's size in pixels (no-op when it is missing).
   void SetNativeSize();
+
+ private:
+  friend class Composer;
+  std::string checkedSprite_;  // the sprite last looked up, so a missing one is reported once
 };
 
 class Text : public Component {
  public:
   const char* Kind() const override { return "Text"; }
+  uint32_t EngineKinds() const override { return kKindText; }
   std::string text;
   std::string font = "Fonts/DejaVuSans";
   float size = 32;  // in the node's units
@@ -47,6 +66,7 @@ class Text : public Component {
 class Button : public Component {
  public:
   const char* Kind() const override { return "Button"; }
+  uint32_t EngineKinds() const override { return kKindButton; }
   bool interactable = true;
   Color pressedColor{200, 200, 200, 255};   // multiplies the node's image while pressed
   Color disabledColor{200, 200, 200, 128};  // ... and while not interactable
@@ -72,6 +92,7 @@ class Button : public Component {
 class Camera : public Component {
  public:
   const char* Kind() const override { return "Camera"; }
+  uint32_t EngineKinds() const override { return kKindCamera; }
   float depth = 0;  // cameras draw in rising depth
   Color background{0, 0, 0, 255};
 };
@@ -86,6 +107,7 @@ class Canvas : public Component {
   // then places the content inside it and bars cover the rest.
   enum class Scale : uint8_t { FitDesignArea, MatchWidth };
   const char* Kind() const override { return "Canvas"; }
+  uint32_t EngineKinds() const override { return kKindCanvas; }
   Scale scale = Scale::FitDesignArea;
   int sortingOrder = 0;
   bool overrideSorting = false;
@@ -97,6 +119,7 @@ class Canvas : public Component {
 class CanvasGroup : public Component {
  public:
   const char* Kind() const override { return "CanvasGroup"; }
+  uint32_t EngineKinds() const override { return kKindCanvasGroup; }
   float alpha = 1.0f;          // multiplies the opacity of everything below
   bool interactable = true;    // buttons below stop reacting
   bool blocksRaycasts = true;  // false: nothing below is hit by the pointer
@@ -105,6 +128,7 @@ class CanvasGroup : public Component {
 class InputField : public Component {
  public:
   const char* Kind() const override { return "InputField"; }
+  uint32_t EngineKinds() const override { return kKindInputField; }
   std::string text, placeholder;
   int characterLimit = 0;  // code points; 0 is unlimited
   std::string font = "Fonts/DejaVuSans";
@@ -134,6 +158,7 @@ class InputField : public Component {
 class ScrollView : public Component {
  public:
   const char* Kind() const override { return "ScrollView"; }
+  uint32_t EngineKinds() const override { return kKindScrollView; }
   Node* content = nullptr;
   bool vertical = true, horizontal = false;
   float wheelStep = 80;  // window pixels per wheel notch
@@ -146,6 +171,7 @@ class ScrollView : public Component {
 class Mask : public Component {
  public:
   const char* Kind() const override { return "Mask"; }
+  uint32_t EngineKinds() const override { return kKindMask; }
   bool showMaskGraphic = true;
 };
 

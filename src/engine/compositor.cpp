@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/components.h"
+#include "engine/resources.h"
 
 namespace eng {
 namespace {
@@ -37,6 +38,14 @@ struct State {
   float depth = 0;
 };
 
+template <typename T>
+T* Find(const Node& node, uint32_t bit) {
+  return node.MayHave(bit) ? node.Get<T>() : nullptr;
+}
+
+}  // namespace
+
+// Walks the visible tree once, filling one layer per canvas that sorts on its own.
 class Composer {
  public:
   explicit Composer(bool wantDraw) : wantDraw_(wantDraw) {}
@@ -48,7 +57,7 @@ class Composer {
     st.rotation -= node.rect.rotation.z;  // node rotation is counter-clockwise, drawing clockwise
 
     bool layerClip = false;  // this node's layer opened inside a clip
-    if (auto* canvas = node.Get<Canvas>();
+    if (auto* canvas = Find<Canvas>(node, kKindCanvas);
         canvas && canvas->Enabled() && (canvas->overrideSorting || !node.Parent())) {
       if (canvas->camera) st.depth = canvas->camera->depth;
       layers_.push_back({st.depth, canvas->sortingOrder, {}, {}});
@@ -58,13 +67,21 @@ class Composer {
         layerClip = true;
       }
     }
-    if (auto* group = node.Get<CanvasGroup>(); group && group->Enabled()) {
+    if (auto* group = Find<CanvasGroup>(node, kKindCanvasGroup); group && group->Enabled()) {
       st.alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
       if (!group->blocksRaycasts) st.blocks = false;
     }
-    auto* mask = node.Get<Mask>();
-    auto* scroll = node.Get<ScrollView>();
-    if (auto* img = node.Get<Image>(); img && img->Enabled()) {
+    if (auto* cam = Find<Camera>(node, kKindCamera);
+        cam && cam->Enabled() && (!firstCamera_ || cam->depth < firstCamera_->depth))
+      firstCamera_ = cam;
+    bool target = false;  // the node takes the pointer (once, whatever draws it)
+    auto* mask = Find<Mask>(node, kKindMask);
+    auto* scroll = Find<ScrollView>(node, kKindScrollView);
+    if (auto* img = Find<Image>(node, kKindImage); img && img->Enabled()) {
+      if (wantDraw_ && img->sprite != img->checkedSprite_) {
+        img->checkedSprite_ = img->sprite;
+        if (!img->sprite.empty()) Resources::LoadSprite(img->sprite);
+      }
       if (wantDraw_ && !(mask && mask->Enabled() && !mask->showMaskGraphic)) {
         DrawImage d;
         d.sprite = img->sprite;
@@ -72,7 +89,8 @@ class Composer {
         d.rotationDeg = st.rotation;
         d.pivot = node.rect.pivot;
         Color tint;
-        if (auto* button = node.Get<Button>(); button && button->Enabled()) tint = button->Tint();
+        if (auto* button = Find<Button>(node, kKindButton); button && button->Enabled())
+          tint = button->Tint();
         d.color = Multiply(img->color, tint, st.alpha);
         if (img->type == Image::Type::Sliced) {
           std::copy(img->border, img->border + 4, d.slice);
@@ -87,22 +105,23 @@ class Composer {
         d.cornerRadius = img->cornerRadius * unit.x;
         layers_[layer].commands.emplace_back(std::move(d));
       }
-      if (img->raycastTarget) Hit(layer, node, st);
+      target |= img->raycastTarget;
     }
-    if (auto* text = node.Get<Text>(); text && text->Enabled()) {
+    if (auto* text = Find<Text>(node, kKindText); text && text->Enabled()) {
       if (wantDraw_)
         AddText(layer, node, st, text->text, text->font, text->size, text->color, text->halign, text->valign,
                 text->wrap);
-      if (text->raycastTarget) Hit(layer, node, st);
+      target |= text->raycastTarget;
     }
-    if (auto* field = node.Get<InputField>(); field && field->Enabled()) {
+    if (auto* field = Find<InputField>(node, kKindInputField); field && field->Enabled()) {
       bool empty = field->text.empty();
       if (wantDraw_)
         AddText(layer, node, st, empty ? field->placeholder : field->text + (field->Focused() ? "|" : ""),
                 field->font, field->size, empty ? field->placeholderColor : field->color, HAlign::Left,
                 VAlign::Middle, false);
-      Hit(layer, node, st);
+      target = true;
     }
+    if (target) Hit(layer, node, st);
     bool clips = (mask && mask->Enabled()) || (scroll && scroll->Enabled());
     if (clips) {
       st.clip = st.clipped ? Intersect(st.clip, r) : r;
@@ -115,6 +134,7 @@ class Composer {
   }
 
   std::vector<Layer> layers_;
+  const Camera* firstCamera_ = nullptr;  // the camera drawn first (lowest depth) clears the frame
 
  private:
   void Push(size_t layer, const RectF& r) {
@@ -142,6 +162,8 @@ class Composer {
   }
   bool wantDraw_;
 };
+
+namespace {
 
 void LayoutNode(Node& node, const RectF& parent, Vec2 parentUnit, RectF& out, Vec2& unitOut) {
   const RectData& d = node.rect;
@@ -224,10 +246,7 @@ void Compositor::Compose(const World& world, Vec2 window, DrawList* draw, std::v
     draw->width = static_cast<int>(window.x);
     draw->height = static_cast<int>(window.y);
     draw->commands.clear();
-    const Camera* first = nullptr;
-    for (Camera* cam : world.FindAll<Camera>())
-      if (cam->Enabled() && (!first || cam->depth < first->depth)) first = cam;
-    draw->clear = first ? first->background : Color{0, 0, 0, 255};
+    draw->clear = c.firstCamera_ ? c.firstCamera_->background : Color{0, 0, 0, 255};
   }
   if (hits) hits->clear();
   for (size_t i : order) {

@@ -47,6 +47,8 @@ class Engine {
   // Nodes under a window point, topmost first, from a fresh layout.
   std::vector<Node*> RaycastAll(Vec2 p);
   const DrawList& LastDrawList() const { return drawList_; }
+  // Asks the loop to end after this frame (the game quitting on the back key).
+  void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
 
  private:
@@ -55,8 +57,10 @@ class Engine {
 
   Platform& platform_;
   World world_;
-  TaskScheduler tasks_;
+  // Tasks are declared last of the three so they go first: a task's cleanup may still touch
+  // tweens or nodes.
   TweenManager tweens_;
+  TaskScheduler tasks_;
   Time time_;
   EventSystem events_;
   InputEvents injected_, frameEvents_;

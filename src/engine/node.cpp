@@ -150,6 +150,7 @@ std::string Node::Path() const {
 Component* Node::AddComponent(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->node_ = this;
+  kinds_ |= c->EngineKinds();
   components_.push_back(std::move(component));
   if (!world_->Building() && ActiveInHierarchy()) {
     c->awoken_ = true;

@@ -2,6 +2,7 @@
 // knows the scenes, the nodes that survive scene loads and the deferred destruction queue.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,9 @@ class Component {
   virtual ~Component() = default;
   // The kind name used by the registry and templates ("Image", "Button", ...).
   virtual const char* Kind() const = 0;
+  // Bits naming the engine kinds this component is (or derives from), so the per-frame walk can
+  // skip nodes without asking each component; game kinds leave it 0.
+  virtual uint32_t EngineKinds() const { return 0; }
 
   Node* GetNode() const { return node_; }
   bool Enabled() const { return enabled_; }
@@ -159,6 +163,8 @@ class Node {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // True when a component of one of these engine kinds may be attached (a quick pre-check).
+  bool MayHave(uint32_t engineKinds) const { return (kinds_ & engineKinds) != 0; }
 
   // Deferred to the end of the frame; the node leaves lookups, updates and drawing at once.
   void Destroy();
@@ -178,6 +184,7 @@ class Node {
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true, activeInHierarchy_ = true;
   bool hidden_ = false, persistent_ = false, destroyed_ = false;
+  uint32_t kinds_ = 0;  // union of the components' EngineKinds
   RectF screenRect_;
   Vec2 unitScale_{1, 1}, parentUnitScale_{1, 1};
   friend class Compositor;

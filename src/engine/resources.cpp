@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/log.h"
+
 namespace eng {
 namespace {
 
@@ -110,6 +112,9 @@ std::optional<Sprite> Resources::LoadSprite(const std::string& path) {
     if (!FindFile(path, ResourceKind::Sprite).empty()) {
       Renderer* r = TheCache().renderer;
       sprite = Sprite{path, r ? r->SpriteSize(path) : Vec2{}};
+    } else {
+      // Once per run: the miss is cached, and the renderer draws a placeholder.
+      Log::Warning("sprite not found: " + path);
     }
     it = sprites.emplace(path, sprite).first;
   }

@@ -34,7 +34,8 @@ class Resources {
   // The cache: every resource is looked up once per run; a miss is remembered as a miss.
   // Text, cached (nullptr when missing).
   static const std::string* Text(const std::string& path);
-  // A sprite with its size measured by the renderer (nullopt when missing).
+  // A sprite with its size measured by the renderer (nullopt, and a warning the first time,
+  // when missing).
   static std::optional<Sprite> LoadSprite(const std::string& path);
   // The resource path of an audio clip that exists (nullopt when missing).
   static std::optional<std::string> LoadAudioClip(const std::string& path);

@@ -251,6 +251,11 @@ Component* ComponentRegistry::Create(const std::string& kind, Node& node, const 
   return c;
 }
 
+Component* ComponentRegistry::Create(const std::string& kind, Node& node) {
+  static const json empty = json::object();
+  return Create(kind, node, Props(empty));
+}
+
 // ---- templates ----
 
 namespace {

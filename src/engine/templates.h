@@ -44,6 +44,8 @@ class ComponentRegistry {
   static bool Has(const std::string& kind);
   // nullptr (logged) for an unknown kind or malformed fields.
   static Component* Create(const std::string& kind, Node& node, const Props& props);
+  // The same with every field at its default.
+  static Component* Create(const std::string& kind, Node& node);
 };
 
 class ViewTemplates {

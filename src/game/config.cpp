@@ -15,11 +15,6 @@ constexpr const char* kIndexPath = "Config/Index/ConfigIndex";
 constexpr int kLastOwnLevel = 502;
 constexpr int kReplayFrom = 15;
 
-std::unique_ptr<Config>& Slot() {
-  static std::unique_ptr<Config> instance;
-  return instance;
-}
-
 // Reads a member into a field only when it is there; a member of the wrong kind warns and keeps it.
 void Read(const JsonNode& o, const char* key, int& field) {
   if (o.is_object() && o.contains(key)) field = JsonExtention::GetInt(&o, key, true, field);
@@ -45,16 +40,6 @@ const JsonNode* ArrayMember(const JsonNode* config, const char* key) {
 
 Config::Config() : data_(std::make_unique<JsonNode>(JsonNode::object())) {}
 Config::~Config() = default;
-
-Config& Config::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<Config>();
-  return *slot;
-}
-
-void Config::Reset() {
-  Slot().reset();
-}
 
 std::vector<std::string> Config::Init() {
   std::vector<std::string> errors;

@@ -1,6 +1,8 @@
 // The game's tunable data (levels, board sizes, themes, common values), loaded once from JSON resources.
 #pragma once
 
+#include "core/singleton.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -41,17 +43,16 @@ struct LuckyReward {
   int probability = 0;
 };
 
-class Config {
+// The one configuration of the run, made on first use (Config::Instance()).
+class Config : public Singleton<Config> {
  public:
   Config();
   ~Config();
   Config(const Config&) = delete;
   Config& operator=(const Config&) = delete;
 
-  // The one configuration of the run, made on first use.
-  static Config& Instance();
   // Drops the instance so the next Instance() starts empty (tests).
-  static void Reset();
+  static void Reset() { Destory(); }
 
   // Loads "Config/Index/ConfigIndex" and every file it names. A file that is missing or does not
   // parse is logged as an error and kept as an empty object. Returns the texts of those errors.

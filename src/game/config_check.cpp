@@ -23,6 +23,8 @@ constexpr const char* kSpriteIndexPath = "Config/Index/SpriteIndex";
 constexpr size_t kMinLevels = 503;
 // The level screen has one board container per size identifier, "ItemContent1" to "ItemContent4".
 const std::set<std::string> kSizeIds = {"1", "2", "3", "4"};
+// The theme gallery shows pictures 1 to 6 of every theme.
+constexpr int kGallerySamples = 6;
 
 class Checker {
  public:
@@ -234,8 +236,10 @@ class Checker {
           t.contains("imgName") && t["imgName"].is_string() ? t["imgName"].get<std::string>() : "";
       if (imgName.empty()) Fault(where, "imgName is missing or empty");
       int typeCount = 0;
-      if (Int(t, "typeCount", where, typeCount, true) && typeCount < 1)
-        Fault(where, "typeCount " + std::to_string(typeCount) + " is below 1");
+      if (Int(t, "typeCount", where, typeCount, true) && typeCount < kGallerySamples)
+        Fault(where, "typeCount " + std::to_string(typeCount) + " is below " +
+                         std::to_string(kGallerySamples) +
+                         " (the theme gallery shows that many sample pictures)");
       int gold = 0;
       if (Int(t, "gold", where, gold, false) && gold < 0)
         Fault(where, "gold " + std::to_string(gold) + " is negative");

@@ -4,6 +4,7 @@
 #include "game/game_model.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace qm {
 namespace {

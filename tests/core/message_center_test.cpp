@@ -34,9 +34,11 @@ class MessageCenterTest : public ::testing::Test {
 
 using Calls = std::vector<std::string>;
 
-struct Form {
+struct FormBase {
   std::vector<int> got;
   void OnMessage(const KeyValuesUpdate& kv) { got.push_back(kv.IntValue().value_or(-1)); }
+};
+struct Form : FormBase {
   void Other(const KeyValuesUpdate&) {}
 };
 

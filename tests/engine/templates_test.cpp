@@ -8,7 +8,9 @@
 
 #include "engine/components.h"
 #include "engine/log.h"
+#include "engine/random.h"
 #include "engine/resources.h"
+#include "support/harness.h"
 #include "support/test_env.h"
 
 namespace {
@@ -64,6 +66,25 @@ TEST_F(Templates, MalformedTemplatesAreLoggedAndLeaveNothingBehind) {
   }
 }
 
+TEST_F(Templates, DamagedCopiesOfARealTemplateNeverCrashOrLeaveHalfTrees) {
+  std::string text = qmtest::ReadFile(qmtest::AssetsDir() / "Prefabs/Demo/DemoUI.json");
+  ASSERT_FALSE(text.empty());
+  eng::Random rng(42);
+  for (int i = 0; i < 400; ++i) {
+    std::string damaged = text;
+    if (i % 2 == 0) {
+      damaged.resize(rng.Range(0, static_cast<int>(text.size())));  // cut short
+    } else {
+      for (int k = 0; k < 3; ++k)  // a few bytes swapped for JSON punctuation
+        damaged[rng.Range(0, static_cast<int>(text.size()))] = "{}[]\":,0"[rng.Range(0, 8)];
+    }
+    size_t roots = w.RootCount();
+    eng::Node* n = eng::ViewTemplates::InstantiateJson(w, damaged, nullptr, "damaged");
+    EXPECT_EQ(w.RootCount(), roots + (n ? 1 : 0));
+    if (n) w.DestroyImmediate(n);
+  }
+}
+
 TEST_F(Templates, HooksWaitUntilTheWholeTreeIsBuilt) {
   // A game kind that looks up its child in Awake, the way forms find their parts.
   struct Finder : eng::Component {
@@ -76,6 +97,8 @@ TEST_F(Templates, HooksWaitUntilTheWholeTreeIsBuilt) {
              "children": [{"name": "Deep", "active": false, "children": [{"name": "Leaf"}]}]})");
   ASSERT_NE(n, nullptr);
   EXPECT_TRUE(n->Get<Finder>()->found);
+  EXPECT_NE(eng::ComponentRegistry::Create("Finder", *n->Find("Deep")), nullptr);  // by name, from code
+  EXPECT_EQ(eng::ComponentRegistry::Create("Nope", *n), nullptr);
   EXPECT_FALSE(n->Find("Deep/Leaf")->ActiveInHierarchy());
 }
 
@@ -99,6 +122,17 @@ TEST_F(Templates, MissesAreRememberedAndFilesReadOnce) {
 
   EXPECT_FALSE(eng::Resources::LoadAudioClip("Sound/none").has_value());
   EXPECT_FALSE(eng::Resources::LoadSprite("../etc/passwd").has_value());
+}
+
+TEST(Sprites, SizeComesFromTheRendererAndSetsTheNativeSize) {
+  qmtest::Harness h;  // its engine hands the null renderer to the store
+  auto sprite = eng::Resources::LoadSprite("Images/Themes/fruit/img_fruit_1");
+  ASSERT_TRUE(sprite.has_value());
+  EXPECT_EQ(sprite->size, (eng::Vec2{128, 128}));
+  eng::Node* n = eng::ViewTemplates::InstantiateJson(h.World(), R"({"name": "Fruit", "components": [
+        {"type": "Image", "sprite": "Images/Themes/fruit/img_fruit_1", "nativeSize": true}]})");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(n->rect.sizeDelta, (eng::Vec2{128, 128}));
 }
 
 }  // namespace

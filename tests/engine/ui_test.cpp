@@ -149,6 +149,12 @@ TEST_F(Layers, RaycastOrderMatchesDrawOrder) {
   EXPECT_EQ(Under(), (std::vector<std::string>{"a2", "a", "c", "b"}));
 }
 
+TEST_F(Layers, ANodeWithSeveralTargetsIsListedOnce) {
+  auto* t = cImg->Add<eng::Text>();
+  t->raycastTarget = true;
+  EXPECT_EQ(Under(), (std::vector<std::string>{"c", "a2", "a", "b"}));
+}
+
 TEST_F(Layers, InactiveNodesNonBlockingGroupsAndMasksAreNotHit) {
   cImg->SetActive(false);
   aImg->Add<eng::CanvasGroup>()->blocksRaycasts = false;
@@ -160,7 +166,7 @@ TEST_F(Layers, InactiveNodesNonBlockingGroupsAndMasksAreNotHit) {
   EXPECT_TRUE(Names(h.Engine().RaycastAll({430, 480})).empty());  // c is there, outside b's mask
 }
 
-TEST(Draw, OpacityGroupsMultiplyAndPressedButtonsTint) {
+TEST(Draw, OpacityGroupsMultiplyAndAMissingSpriteIsReportedOnce) {
   qmtest::Harness h({540, 960});
   auto& w = h.World();
   Node* canvas = CanvasRoot(w, "Canvas", 0);
@@ -174,6 +180,8 @@ TEST(Draw, OpacityGroupsMultiplyAndPressedButtonsTint) {
   auto& d = std::get<eng::DrawImage>(h.LastFrame().commands.at(0));
   EXPECT_EQ(d.color, (eng::Color{200, 100, 50, 64}));
   EXPECT_EQ(d.rect, (RectF{245, 455, 50, 50}));
+  h.Frames(3);
+  EXPECT_EQ(h.Log().Count("sprite not found: x"), 1);  // drawn (as a placeholder), reported once
 }
 
 struct Buttons : ::testing::Test {
@@ -224,6 +232,7 @@ TEST_F(Buttons, NoClickWhenDisabledOrReleasedElsewhere) {
   e.Inject(Ev(eng::InputEvent::Type::PointerDown, 270, 480));
   h.Frames(1);
   EXPECT_TRUE(button->Pressed());
+  EXPECT_EQ(std::get<eng::DrawImage>(h.LastFrame().commands.at(0)).color, button->pressedColor);  // tinted
   e.Inject(Ev(eng::InputEvent::Type::PointerUp, 10, 10));
   h.Frames(1);
   EXPECT_FALSE(button->Pressed());
@@ -306,6 +315,9 @@ TEST(Input, BackKeyIsSeenForOneFrame) {
   EXPECT_TRUE(h.Engine().Input().BackThisFrame());
   h.Frames(1);
   EXPECT_FALSE(h.Engine().Input().BackThisFrame());
+  EXPECT_TRUE(h.Engine().Step(1.0 / 60));
+  h.Engine().Quit();  // what the game does on the back key
+  EXPECT_FALSE(h.Engine().Step(1.0 / 60));
 }
 
 TEST(Input, ScrollViewDragsAndWheelsWithinBoundsAndADragIsNoClick) {

@@ -15,8 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// A small but complete asset tree: 503 levels on two sizes, two themes (one found through the sprite
-// index, one under Images/), common values that fit them.
+// A small but complete asset tree: 503 levels on two sizes, two themes of six pictures (one found
+// through the sprite index, one under Images/), common values that fit them.
 struct AssetTree {
   json index = {
       {"Common", "Config/Common"}, {"LevelConfig", "Config/LevelConfig"}, {"Gallery", "Config/Gallery"}};
@@ -29,8 +29,8 @@ struct AssetTree {
   json levels;
   json gallery = {
       {"gallery",
-       {{{"id", 1}, {"imgName", "fruit"}, {"name", "Fruit"}, {"unlockType", "pay"}, {"typeCount", 3}},
-        {{"id", 2}, {"imgName", "sea"}, {"unlockType", "ad"}, {"gold", 0}, {"typeCount", 2}}}}};
+       {{{"id", 1}, {"imgName", "fruit"}, {"name", "Fruit"}, {"unlockType", "pay"}, {"typeCount", 6}},
+        {{"id", 2}, {"imgName", "sea"}, {"unlockType", "ad"}, {"gold", 0}, {"typeCount", 6}}}}};
   json sprites = json::object();
 
   AssetTree() {
@@ -42,7 +42,7 @@ struct AssetTree {
                                  {"time", 120},
                                  {"haveBomb", k % 7 == 0},
                                  {"moveType", k % 6}});
-    for (int k = 1; k <= 3; ++k)
+    for (int k = 1; k <= 6; ++k)
       sprites["img_fruit_" + std::to_string(k)] = "Images/Themes/fruit/img_fruit_" + std::to_string(k);
   }
 
@@ -53,9 +53,9 @@ struct AssetTree {
     qmtest::WriteFile(root / "Config/LevelConfig.json", levels.dump());
     qmtest::WriteFile(root / "Config/Gallery.json", gallery.dump());
     const std::string png = "\x89PNG\r\n\x1a\n-not-a-real-image-";
-    for (int k = 1; k <= 3; ++k)
+    for (int k = 1; k <= 6; ++k)
       qmtest::WriteFile(root / ("Images/Themes/fruit/img_fruit_" + std::to_string(k) + ".png"), png);
-    for (int k = 1; k <= 2; ++k)
+    for (int k = 1; k <= 6; ++k)
       qmtest::WriteFile(root / ("Images/img_sea_" + std::to_string(k) + ".png"), png);
   }
 };
@@ -129,12 +129,12 @@ TEST(ConfigCheck, EachFaultIsNamed) {
       {"picture that is no PNG", nullptr,
        [](const fs::path& r) { qmtest::WriteFile(r / "Images/Themes/fruit/img_fruit_3.png", "GIF89a"); },
        "img_fruit_3 (not a PNG)"},
-      {"more pictures than drawn", [](AssetTree& t) { t.gallery["gallery"][1]["typeCount"] = 4; }, nullptr,
-       "img_sea_3 (missing), img_sea_4 (missing)"},
+      {"more pictures than drawn", [](AssetTree& t) { t.gallery["gallery"][1]["typeCount"] = 8; }, nullptr,
+       "img_sea_7 (missing), img_sea_8 (missing)"},
       {"duplicate theme ids", [](AssetTree& t) { t.gallery["gallery"][1]["id"] = 1; }, nullptr,
        "theme 2 (id 1): id is used by an earlier theme"},
-      {"theme without pictures", [](AssetTree& t) { t.gallery["gallery"][0]["typeCount"] = 0; }, nullptr,
-       "typeCount 0 is below 1"},
+      {"too few pictures for the gallery", [](AssetTree& t) { t.gallery["gallery"][0]["typeCount"] = 5; },
+       nullptr, "theme 1 (id 1): typeCount 5 is below 6"},
       {"default theme that does not exist",
        [](AssetTree& t) {
          t.common["defaultGallery"] = {1, 2, 9};
