@@ -139,6 +139,7 @@ TEST_F(TextTest, WrapsAtTheBoxWidth) {
   EXPECT_LE(r.MeasureText(Label("Supercalifragilistic", 20, {0, 0, 60, 200})).x, 60);
   // Explicit line breaks count.
   EXPECT_GT(r.MeasureText(Label("a\nb", 20)).y, r.MeasureText(Label("ab", 20)).y);
+  EXPECT_EQ(r.MeasureText(Label("a\r\nb", 20)), r.MeasureText(Label("a\nb", 20))) << "CR is not a glyph";
 }
 
 TEST_F(TextTest, MissingFontIsLoggedOnceAndStillVisible) {

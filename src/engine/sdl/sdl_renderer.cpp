@@ -352,6 +352,10 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
       ++i;
       continue;
     }
+    if (cp == '\r') {  // "\r\n" line ends from files written on Windows
+      ++i;
+      continue;
+    }
     if (cp == ' ' || cp == '\t') {
       pendingSpaces.push_back(' ');
       ++i;
@@ -361,7 +365,8 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
     if (IsWideBreakable(cp)) {
       while (e < cps.size() && NoBreakBefore(cps[e])) ++e;
     } else {
-      while (e < cps.size() && cps[e] != ' ' && cps[e] != '\t' && cps[e] != '\n' && !IsWideBreakable(cps[e]))
+      while (e < cps.size() && cps[e] != ' ' && cps[e] != '\t' && cps[e] != '\n' && cps[e] != '\r' &&
+             !IsWideBreakable(cps[e]))
         ++e;
       while (e < cps.size() && NoBreakBefore(cps[e])) ++e;
     }
@@ -718,8 +723,18 @@ void SdlRenderer::RenderList(const DrawList& list) {
   textScale_ = std::max(0.01f, std::min(scaleX_, scaleY_));
   clips_.clear();
   ApplyClip();
-  SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-  SDL_RenderClear(renderer_);
+  // A first command that paints the whole target opaque makes clearing it a wasted pass.
+  bool covered = false;
+  if (!list.commands.empty())
+    if (const auto* first = std::get_if<DrawImage>(&list.commands.front()))
+      covered = first->sprite.empty() && first->color.a == 255 && first->fill == FillMethod::None &&
+                first->cornerRadius <= 0 && std::fabs(first->rotationDeg) < 1e-4f && first->rect.x <= 0 &&
+                first->rect.y <= 0 && first->rect.x + first->rect.w >= ow / scaleX_ &&
+                first->rect.y + first->rect.h >= oh / scaleY_;
+  if (!covered) {
+    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+    SDL_RenderClear(renderer_);
+  }
   for (const DrawCommand& cmd : list.commands) {
     if (const auto* img = std::get_if<DrawImage>(&cmd)) {
       if (!clipEmpty_) DrawImageCmd(*img);
