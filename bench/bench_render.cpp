@@ -17,6 +17,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
+#include "engine/null_platform.h"
 #include "engine/resources.h"
 #include "engine/sdl/sdl_platform.h"
 
@@ -232,6 +233,19 @@ void BM_SceneFrame(benchmark::State& state) {
   state.counters["commands"] = static_cast<double>(rig.engine->LastDrawList().commands.size());
 }
 BENCHMARK(BM_SceneFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+// The same scene on the null platform: update, tweens, layout and composing without drawing.
+void BM_SceneFrameNoDrawing(benchmark::State& state) {
+  SetAssets();
+  eng::NullPlatform platform({540, 960});
+  eng::Engine engine(platform);
+  engine.GetWorld().RegisterScene("BenchDemo", BuildDemoScene);
+  engine.GetWorld().LoadScene("BenchDemo");
+  engine.Step(1.0 / 60);
+  engine.Step(1.0 / 60);
+  for (auto _ : state) engine.Step(1.0 / 60);
+}
+BENCHMARK(BM_SceneFrameNoDrawing)->Unit(benchmark::kMicrosecond);
 
 // Platform, engine, scene and first drawn frame from nothing: fonts and pictures load cold.
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
