@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
+#include "core/startup/game_manager.h"
 #include "demo.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -15,6 +17,7 @@
 #include "engine/script.h"
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
+#include "game/config_check.h"
 
 namespace {
 
@@ -32,12 +35,17 @@ const char* kUsage =
     "                     or ~/.local/share/quillmar)\n"
     "  --assets DIR       the resource store (default: the source tree's assets, else ./assets)\n"
     "  --seed N           seed the shared random source (default: from the device)\n"
+    "  --scene NAME       the first scene: Demo (default) or Game (the game's start-up)\n"
+    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "                     exits 1 when anything is wrong\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n";
 
 struct Options {
   bool headless = false;
   std::string script, dataDir, assets, screenshot;
+  std::string scene = "Demo";
+  bool checkConfig = false;
   bool seeded = false;
   unsigned long long seed = 0;
 };
@@ -73,6 +81,10 @@ int Parse(int argc, char** argv, Options& o) {
     } else if (a == "--help" || a == "-h") {
       std::printf("%s", kUsage);
       return 1;
+    } else if (a == "--check-config") {
+      o.checkConfig = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return 3;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--script") {
@@ -115,6 +127,15 @@ bool ScriptTakesScreenshots(const std::string& file) {
   return text.find("screenshot") != std::string::npos;
 }
 
+// Registers every scene and asks for the first one; false (with a message) for an unknown name.
+bool StartScene(eng::Engine& engine, const std::string& name) {
+  qm::RegisterDemoScene(engine.GetWorld());
+  qm::RegisterGameScene(engine.GetWorld());
+  if (engine.GetWorld().LoadScene(name)) return true;
+  std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Demo or Game)\n", name.c_str());
+  return false;
+}
+
 const char* kNoDisplay =
     "quillmar: the game window needs a display, and none could be opened (%s).\n"
     "  Run without a window:     quillmar --headless [--script FILE] [--screenshot FILE]\n"
@@ -122,13 +143,13 @@ const char* kNoDisplay =
 
 // Runs the game on a platform without a real-time loop: the script when there is one,
 // otherwise a second of frames; then the screenshot when one is wanted. Returns the exit code.
-int RunHeadless(eng::Platform& platform, const std::string& script, const std::string& screenshot,
-                const eng::LogCapture& log) {
+int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCapture& log) {
+  const std::string& script = opt.script;
+  const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
-  qm::RegisterDemoScene(engine.GetWorld());
-  engine.GetWorld().LoadScene("Demo");
+  if (!StartScene(engine, opt.scene)) return 3;
   eng::Driver driver(engine);
-  driver.Frames(1);  // builds the first scene
+  driver.Frames(2);  // the first builds the scene at its end, the second draws it
   int code = 0;
   if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
@@ -148,10 +169,10 @@ int RunHeadless(eng::Platform& platform, const std::string& script, const std::s
 
 // The game in its window with the real-time loop until the player closes it. A screenshot is
 // taken once a second of play has settled the first screen.
-int RunWindow(eng::SdlWindowPlatform& window, const std::string& screenshot) {
+int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
+  const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
-  qm::RegisterDemoScene(engine.GetWorld());
-  engine.GetWorld().LoadScene("Demo");
+  if (!StartScene(engine, opt.scene)) return 3;
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
@@ -176,7 +197,13 @@ int main(int argc, char** argv) {
   // Keeps everything said from the start, for expect-log; the console still shows it.
   eng::LogCapture log(false);
 
-  eng::Resources::SetRoot(opt.assets.empty() ? DefaultAssets() : opt.assets);
+  const std::string assets = opt.assets.empty() ? DefaultAssets() : opt.assets;
+  if (opt.checkConfig) {
+    int faults = qm::CheckConfig(assets, std::cout);
+    if (faults == 0) std::printf("configuration under %s: no faults\n", assets.c_str());
+    return faults;
+  }
+  eng::Resources::SetRoot(assets);
   if (opt.seeded)
     eng::Random::SeedShared(opt.seed);
   else
@@ -198,14 +225,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, kNoDisplay, why.c_str());
       return 2;
     }
-    code = opt.script.empty() ? RunWindow(*window, opt.screenshot)
-                              : RunHeadless(*window, opt.script, opt.screenshot, log);
+    code = opt.script.empty() ? RunWindow(*window, opt) : RunHeadless(*window, opt, log);
   } else {
     std::unique_ptr<eng::Platform> platform;
     if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script))
       platform = eng::CreateOffscreenPlatform(540, 960);
     if (!platform) platform = std::make_unique<eng::NullPlatform>();
-    code = RunHeadless(*platform, opt.script, opt.screenshot, log);
+    code = RunHeadless(*platform, opt, log);
   }
   eng::PrefStore::Shared().Flush();
   return code;

@@ -8,27 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "run_app.h"
 #include "support/test_env.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string output;
-};
-
-Outcome RunApp(const std::string& args, const std::string& prefix = "") {
-  std::string cmd = prefix + QM_BINARY + " " + args + " 2>&1";
-  Outcome r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using qmtest::Outcome;
+using qmtest::RunApp;
 
 class AppPictures : public ::testing::Test {
  protected:
