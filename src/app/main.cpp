@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
+#include "core/startup/game_manager.h"
 #include "demo.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
@@ -13,6 +15,9 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "engine/script.h"
+#include "engine/sdl/frame_loop.h"
+#include "engine/sdl/sdl_platform.h"
+#include "game/config_check.h"
 
 namespace {
 
@@ -22,18 +27,25 @@ namespace {
 
 const char* kUsage =
     "usage: quillmar [options]\n"
-    "  --headless         run without a window (null drawing, silent audio)\n"
+    "  --headless         run without a window (null drawing, silent audio; drawing offscreen\n"
+    "                     when a screenshot is wanted)\n"
     "  --script FILE      run a test script, exit non-zero at the first failed expectation\n"
+    "  --screenshot FILE  write a PNG of the screen after start-up (or after the script)\n"
     "  --data-dir DIR     folder of the preference file (default $XDG_DATA_HOME/quillmar\n"
     "                     or ~/.local/share/quillmar)\n"
     "  --assets DIR       the resource store (default: the source tree's assets, else ./assets)\n"
     "  --seed N           seed the shared random source (default: from the device)\n"
+    "  --scene NAME       the first scene: Demo (default) or Game (the game's start-up)\n"
+    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "                     exits 1 when anything is wrong\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n";
 
 struct Options {
   bool headless = false;
-  std::string script, dataDir, assets;
+  std::string script, dataDir, assets, screenshot;
+  std::string scene = "Demo";
+  bool checkConfig = false;
   bool seeded = false;
   unsigned long long seed = 0;
 };
@@ -69,10 +81,16 @@ int Parse(int argc, char** argv, Options& o) {
     } else if (a == "--help" || a == "-h") {
       std::printf("%s", kUsage);
       return 1;
+    } else if (a == "--check-config") {
+      o.checkConfig = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return 3;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--script") {
       if (!value(o.script)) return 3;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return 3;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return 3;
     } else if (a == "--assets") {
@@ -95,26 +113,79 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// Runs the game on a platform without a real-time loop: the script when there is one,
-// otherwise a second of frames. Returns the exit code.
-int RunHeadless(eng::Platform& platform, const std::string& script, const eng::LogCapture& log) {
-  eng::Engine engine(platform);
+// True when a script takes screenshots, so headless runs draw for real only when needed.
+bool ScriptTakesScreenshots(const std::string& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  std::fclose(f);
+  return text.find("screenshot") != std::string::npos;
+}
+
+// Registers every scene and asks for the first one; false (with a message) for an unknown name.
+bool StartScene(eng::Engine& engine, const std::string& name) {
   qm::RegisterDemoScene(engine.GetWorld());
-  engine.GetWorld().LoadScene("Demo");
+  qm::RegisterGameScene(engine.GetWorld());
+  if (engine.GetWorld().LoadScene(name)) return true;
+  std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Demo or Game)\n", name.c_str());
+  return false;
+}
+
+const char* kNoDisplay =
+    "quillmar: the game window needs a display, and none could be opened (%s).\n"
+    "  Run without a window:     quillmar --headless [--script FILE] [--screenshot FILE]\n"
+    "  Or on a virtual display:  xvfb-run -a quillmar\n";
+
+// Runs the game on a platform without a real-time loop: the script when there is one,
+// otherwise a second of frames; then the screenshot when one is wanted. Returns the exit code.
+int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCapture& log) {
+  const std::string& script = opt.script;
+  const std::string& screenshot = opt.screenshot;
+  eng::Engine engine(platform);
+  if (!StartScene(engine, opt.scene)) return 3;
   eng::Driver driver(engine);
-  driver.Frames(1);  // builds the first scene
+  driver.Frames(2);  // the first builds the scene at its end, the second draws it
+  int code = 0;
   if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
-    return 0;
+  } else {
+    eng::ScriptRunner runner(driver, log);
+    eng::ScriptResult r = runner.RunFile(script);
+    if (r.ok) {
+      std::printf("%s: %d commands passed\n", script.c_str(), r.commands);
+    } else {
+      std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
+      code = 1;
+    }
   }
-  eng::ScriptRunner runner(driver, log);
-  eng::ScriptResult r = runner.RunFile(script);
-  if (!r.ok) {
-    std::fprintf(stderr, "FAILED %s\n", r.message.c_str());
-    return 1;
-  }
-  std::printf("%s: %d commands passed\n", script.c_str(), r.commands);
-  return 0;
+  if (!screenshot.empty() && !platform.GetRenderer().SavePng(screenshot)) code = 1;
+  return code;
+}
+
+// The game in its window with the real-time loop until the player closes it. A screenshot is
+// taken once a second of play has settled the first screen.
+int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
+  const std::string& screenshot = opt.screenshot;
+  eng::Engine engine(window);
+  if (!StartScene(engine, opt.scene)) return 3;
+  int code = 0;
+  double played = 0;
+  bool shot = screenshot.empty();
+  eng::RunFrameLoop(window, [&](double dt) {
+    bool go = engine.Step(dt);
+    played += dt;
+    if (!shot && played >= 1.0) {
+      shot = true;
+      if (!window.GetRenderer().SavePng(screenshot)) code = 1;
+    }
+    return go;
+  });
+  return code;
 }
 
 }  // namespace
@@ -126,7 +197,13 @@ int main(int argc, char** argv) {
   // Keeps everything said from the start, for expect-log; the console still shows it.
   eng::LogCapture log(false);
 
-  eng::Resources::SetRoot(opt.assets.empty() ? DefaultAssets() : opt.assets);
+  const std::string assets = opt.assets.empty() ? DefaultAssets() : opt.assets;
+  if (opt.checkConfig) {
+    int faults = qm::CheckConfig(assets, std::cout);
+    if (faults == 0) std::printf("configuration under %s: no faults\n", assets.c_str());
+    return faults;
+  }
+  eng::Resources::SetRoot(assets);
   if (opt.seeded)
     eng::Random::SeedShared(opt.seed);
   else
@@ -138,11 +215,24 @@ int main(int argc, char** argv) {
   if (ec) eng::Log::Warning("cannot create the data folder " + dataDir + ": " + ec.message());
   eng::PrefStore::Shared().Open((std::filesystem::path(dataDir) / "prefs.json").string());
 
-  if (!opt.headless)
-    std::fprintf(stderr, "quillmar: the window arrives with the SDL back end; running headless for now\n");
-
-  eng::NullPlatform platform;
-  int code = RunHeadless(platform, opt.script, log);
+  // The window for players (scripts too run in it when asked); offscreen drawing for headless
+  // runs that want pictures; the null back end for every other headless run (CI plays on it).
+  int code;
+  if (!opt.headless) {
+    std::string why;
+    auto window = eng::CreateWindowPlatform({}, &why);
+    if (!window) {
+      std::fprintf(stderr, kNoDisplay, why.c_str());
+      return 2;
+    }
+    code = opt.script.empty() ? RunWindow(*window, opt) : RunHeadless(*window, opt, log);
+  } else {
+    std::unique_ptr<eng::Platform> platform;
+    if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script))
+      platform = eng::CreateOffscreenPlatform(540, 960);
+    if (!platform) platform = std::make_unique<eng::NullPlatform>();
+    code = RunHeadless(*platform, opt, log);
+  }
   eng::PrefStore::Shared().Flush();
   return code;
 }

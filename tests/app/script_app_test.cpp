@@ -6,26 +6,15 @@
 #include <cstdio>
 #include <string>
 
+#include "run_app.h"
 #include "support/test_env.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string output;
-};
+using qmtest::Outcome;
 
 Outcome Quillmar(const std::string& args) {
-  std::string cmd = std::string(QM_BINARY) + " " + args + " 2>&1";
-  Outcome r{-1, ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return qmtest::RunApp(args);
 }
 
 TEST(App, DemoScriptPassesAndAWrongExpectationFailsReadably) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 
 #include "engine/null_platform.h"
@@ -82,6 +83,45 @@ TEST_F(AudioTest, ChannelsPlayTogetherLoopAndMuteWithoutStopping) {
   once->Play();
   SDL_Delay(300);
   EXPECT_FALSE(once->IsPlaying());
+}
+
+// Largest sample magnitude in 16-bit samples [from, to) bytes of a raw file.
+int Peak(const std::string& raw, size_t from, size_t to) {
+  int peak = 0;
+  for (size_t i = from; i + 1 < std::min(to, raw.size()); i += 2) {
+    int16_t v = static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | (static_cast<uint8_t>(raw[i + 1]) << 8));
+    peak = std::max(peak, std::abs(static_cast<int>(v)));
+  }
+  return peak;
+}
+
+TEST_F(AudioTest, MuteSilencesTheMixAndUnmuteBringsTheSoundBack) {
+  // SDL's disk driver writes the mix to a file in real time: the real signal to look at.
+  std::string out = dir_.File("mix.raw");
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  size_t mutedBytes = 0;
+  {
+    auto backend = eng::CreateAudio({"disk", ""});
+    auto* audio = dynamic_cast<eng::SdlAudio*>(backend.get());
+    ASSERT_NE(audio, nullptr);
+    auto ch = audio->CreateChannel();
+    ch->SetClip("Sound/long");
+    ch->SetMute(true);
+    ch->Play();
+    SDL_Delay(250);
+    mutedBytes = std::filesystem::file_size(out);
+    ch->SetMute(false);
+    ch->SetVolume(0.5f);
+    SDL_Delay(250);
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::string raw = ReadFile(out);
+  ASSERT_GT(mutedBytes, 0u);
+  ASSERT_GT(raw.size(), mutedBytes + 8000);
+  EXPECT_EQ(Peak(raw, 0, mutedBytes), 0) << "muted means silent";
+  int peak = Peak(raw, mutedBytes, raw.size());
+  EXPECT_GT(peak, 4000) << "unmuted at half volume is heard";
+  EXPECT_LT(peak, 9000) << "half volume of a 12000 peak";
 }
 
 TEST_F(AudioTest, PitchMakesAResampledChunkOfTheRightLength) {

@@ -37,6 +37,8 @@ using RenderTest = SdlFixture;
 
 TEST_F(RenderTest, FilledRectangleHasItsColourAndNothingOutside) {
   auto p = Offscreen();
+  p->GetRenderer().Render(List({Plain({0, 0, 64, 64}, {0, 255, 0, 255})}));  // a full cover: no clear needed
+  EXPECT_EQ(p->PixelAt(63, 63), 0xFF00FF00u);
   p->GetRenderer().Render(List({Plain({8, 8, 16, 16})}));
   EXPECT_EQ(p->PixelAt(8, 8), kRedPx);
   EXPECT_EQ(p->PixelAt(23, 23), kRedPx);
@@ -251,6 +253,10 @@ TEST_F(RenderTest, ListInOtherUnitsIsScaledToTheOutput) {
   p->GetRenderer().Render(List({Plain({64, 64, 64, 64})}, 128, 128));
   EXPECT_EQ(p->PixelAt(20, 20), kBlack);
   EXPECT_EQ(p->PixelAt(40, 40), kRedPx);
+  // Clips are in the list's units too.
+  p->GetRenderer().Render(List({PushClip{{0, 0, 64, 128}}, Plain({0, 0, 128, 128}), PopClip{}}, 128, 128));
+  EXPECT_EQ(p->PixelAt(20, 20), kRedPx);
+  EXPECT_EQ(p->PixelAt(40, 20), kBlack);
 }
 
 }  // namespace

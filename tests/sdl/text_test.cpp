@@ -107,6 +107,19 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
   EXPECT_GT(r.MeasureText(Label("Hi 世界！")).x, r.MeasureText(Label("Hi")).x + 40);
 }
 
+TEST_F(TextTest, LogicalListOnAHighDpiTargetGetsFullResolutionText) {
+  // A list in logical pixels drawn at twice the size must look like the same text laid out
+  // in output pixels, not like a blown-up small texture.
+  auto hi = Offscreen(400, 120), ref = Offscreen(400, 120);
+  hi->GetRenderer().Render(List({Label("Crisp Ça", 24, {0, 0, 200, 60})}, 200, 60));
+  ref->GetRenderer().Render(List({Label("Crisp Ça", 48, {0, 0, 400, 120})}, 400, 120));
+  EXPECT_GT(LitPixels(*ref), 300);
+  EXPECT_EQ(Snapshot(*hi), Snapshot(*ref));
+  eng::Vec2 m = hi->Sdl().MeasureText(Label("Crisp Ça", 24, {0, 0, 200, 60}));
+  eng::Vec2 m1 = Offscreen(200, 60)->Sdl().MeasureText(Label("Crisp Ça", 24, {0, 0, 200, 60}));
+  EXPECT_NEAR(m.x, m1.x, 3) << "measures stay in list pixels";
+}
+
 TEST_F(TextTest, WrapsAtTheBoxWidth) {
   auto p = Offscreen(200, 60);
   auto& r = p->Sdl();
@@ -126,6 +139,7 @@ TEST_F(TextTest, WrapsAtTheBoxWidth) {
   EXPECT_LE(r.MeasureText(Label("Supercalifragilistic", 20, {0, 0, 60, 200})).x, 60);
   // Explicit line breaks count.
   EXPECT_GT(r.MeasureText(Label("a\nb", 20)).y, r.MeasureText(Label("ab", 20)).y);
+  EXPECT_EQ(r.MeasureText(Label("a\r\nb", 20)), r.MeasureText(Label("a\nb", 20))) << "CR is not a glyph";
 }
 
 TEST_F(TextTest, MissingFontIsLoggedOnceAndStillVisible) {

@@ -19,6 +19,9 @@ long long RunFrameLoop(SdlWindowPlatform& platform, const std::function<bool(dou
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long long frames = 0;
+  constexpr int kProbeFrames = 30;
+  bool vsyncPaces = platform.HasVsync();
+  double probeTime = 0;
   for (;;) {
     bool hidden = platform.IsHidden();
     // Nothing is visible: sleep until an event (restore, quit) or a slow tick for game time.
@@ -29,7 +32,14 @@ long long RunFrameLoop(SdlWindowPlatform& platform, const std::function<bool(dou
     ++frames;
     if (!step(dt)) break;
     if (hidden) continue;
-    int cap = platform.HasVsync() ? options.fpsCapVsync : options.fpsCap;
+    // Some drivers (a virtual X server, for one) accept vsync but never wait: when the first
+    // frames come back much faster than any display refreshes, pace them ourselves.
+    double took = std::chrono::duration<double>(Clock::now() - start).count();
+    if (vsyncPaces && frames <= kProbeFrames) {
+      probeTime += took;
+      if (frames == kProbeFrames && probeTime / kProbeFrames < 1.0 / 150) vsyncPaces = false;
+    }
+    int cap = vsyncPaces ? options.fpsCapVsync : options.fpsCap;
     if (cap <= 0) continue;
     auto target =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));

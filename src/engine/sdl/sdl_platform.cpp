@@ -17,6 +17,15 @@ std::unique_ptr<SdlWindowPlatform> CreateWindowPlatform(const WindowOptions& opt
   };
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("no display available (") + SDL_GetError() + ")");
+  // With no X11 or Wayland display SDL quietly picks its offscreen driver: a window nobody sees.
+  // That only counts as a display when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") &&
+      !(wanted && std::string(wanted) == driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return fail(std::string("no display available: SDL found only its ") + driver + " video driver");
+  }
   std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform());
   p->window_ =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,

@@ -202,6 +202,9 @@ void SdlRenderer::ClearCaches() {
   measures_.clear();
   if (placeholder_.tex) SDL_DestroyTexture(placeholder_.tex);
   placeholder_ = {};
+  for (auto& [k, t] : discs_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  discs_.clear();
 }
 
 // ---- resources ---------------------------------------------------------------------------
@@ -224,6 +227,34 @@ const SdlRenderer::Texture* SdlRenderer::Sprite(const std::string& path) {
     Log::Warning("render: sprite missing, drawing a placeholder: " + path +
                  (file.empty() ? "" : std::string(" (") + IMG_GetError() + ")"));
   auto& slot = sprites_[path] = t;
+  return slot.tex ? &slot : nullptr;
+}
+
+const SdlRenderer::Texture* SdlRenderer::Disc(int radius) {
+  auto it = discs_.find(radius);
+  if (it != discs_.end()) return it->second.tex ? &it->second : nullptr;
+  if (discs_.size() >= 128) {  // radii that animate: start over rather than grow without end
+    for (auto& [k, t] : discs_)
+      if (t.tex) SDL_DestroyTexture(t.tex);
+    discs_.clear();
+  }
+  int d = 2 * radius;
+  SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, d, d, 32, SDL_PIXELFORMAT_ARGB8888);
+  Texture t;
+  if (surf) {
+    for (int y = 0; y < d; ++y)
+      for (int x = 0; x < d; ++x) {
+        float dx = x + 0.5f - radius, dy = y + 0.5f - radius;
+        float cover = std::clamp(radius - std::sqrt(dx * dx + dy * dy) + 0.5f, 0.0f, 1.0f);
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surf->pixels) + y * surf->pitch)[x] =
+            (static_cast<uint32_t>(std::lround(cover * 255)) << 24) | 0x00FFFFFFu;
+      }
+    t.tex = SDL_CreateTextureFromSurface(renderer_, surf);
+    t.w = t.h = d;
+    SDL_FreeSurface(surf);
+    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  }
+  auto& slot = discs_[radius] = t;
   return slot.tex ? &slot : nullptr;
 }
 
@@ -267,7 +298,7 @@ Vec2 SdlRenderer::SpriteSize(const std::string& sprite) {
 
 SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   Layout lay;
-  int px = std::max(1, static_cast<int>(std::lround(text.size)));
+  int px = TextPx(text);
   TTF_Font* main = Font(text.font.empty() ? kDefaultFont : text.font, px, true);
   if (!main) {
     lay.missingFont = true;
@@ -304,7 +335,8 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   };
 
   std::vector<uint32_t> cps = DecodeUtf8(text.text);
-  int maxW = text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w + 0.5f)) : INT32_MAX;
+  int maxW = WrapPx(text);
+  if (maxW < 0) maxW = INT32_MAX;
   std::vector<std::vector<uint32_t>> lines(1);
   // Greedy fill by units: words of ordinary text, single wide characters (with the closing
   // punctuation that follows), and spaces, which vanish at a line break.
@@ -320,6 +352,10 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
       ++i;
       continue;
     }
+    if (cp == '\r') {  // "\r\n" line ends from files written on Windows
+      ++i;
+      continue;
+    }
     if (cp == ' ' || cp == '\t') {
       pendingSpaces.push_back(' ');
       ++i;
@@ -329,7 +365,8 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
     if (IsWideBreakable(cp)) {
       while (e < cps.size() && NoBreakBefore(cps[e])) ++e;
     } else {
-      while (e < cps.size() && cps[e] != ' ' && cps[e] != '\t' && cps[e] != '\n' && !IsWideBreakable(cps[e]))
+      while (e < cps.size() && cps[e] != ' ' && cps[e] != '\t' && cps[e] != '\n' && cps[e] != '\r' &&
+             !IsWideBreakable(cps[e]))
         ++e;
       while (e < cps.size() && NoBreakBefore(cps[e])) ++e;
     }
@@ -392,12 +429,20 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   return lay;
 }
 
+// Text is rasterised in output pixels, so a list in logical pixels on a high-DPI target stays sharp.
+int SdlRenderer::TextPx(const DrawText& text) const {
+  return std::max(1, static_cast<int>(std::lround(text.size * textScale_)));
+}
+
+int SdlRenderer::WrapPx(const DrawText& text) const {
+  return text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w * textScale_ + 0.5f)) : -1;
+}
+
 std::string SdlRenderer::TextKey(const DrawText& text) const {
   // Colour is left out on purpose: text is drawn white and tinted, so a colour or fade
   // animation reuses the same texture.
-  int wrapW = text.wrap && text.rect.w > 0 ? static_cast<int>(std::floor(text.rect.w + 0.5f)) : -1;
-  return text.text + '\x1f' + text.font + '\x1f' + std::to_string(std::lround(text.size)) + '\x1f' +
-         std::to_string(wrapW) + '\x1f' + std::to_string(static_cast<int>(text.halign));
+  return text.text + '\x1f' + text.font + '\x1f' + std::to_string(TextPx(text)) + '\x1f' +
+         std::to_string(WrapPx(text)) + '\x1f' + std::to_string(static_cast<int>(text.halign));
 }
 
 Vec2 SdlRenderer::MeasureText(const DrawText& text) {
@@ -405,7 +450,7 @@ Vec2 SdlRenderer::MeasureText(const DrawText& text) {
   auto it = measures_.find(key);
   if (it != measures_.end()) return it->second;
   Layout lay = LayoutText(text);
-  Vec2 size{static_cast<float>(lay.w), static_cast<float>(lay.h)};
+  Vec2 size{lay.w / textScale_, lay.h / textScale_};
   if (measures_.size() > 4096) measures_.clear();
   measures_[key] = size;
   return size;
@@ -552,7 +597,8 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       return;
     }
     if (!rotated) {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      // Opaque fills skip blending: the software renderer then fills memory directly.
+      SDL_SetRenderDrawBlendMode(renderer_, img.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer_, img.color.r, img.color.g, img.color.b, img.color.a);
       SDL_RenderFillRectF(renderer_, &dst);
       return;
@@ -561,13 +607,25 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
 
   // General path: convex pieces in unrotated window space, then rotated and drawn as triangles.
   const RectF& r = img.rect;
+  float L = img.slice[0], T = img.slice[1], R = img.slice[2], B = img.slice[3];
+  float s = img.sliceScale > 0 ? img.sliceScale : 1.0f;
+  if (rounded && !(filled && img.fill == FillMethod::Radial360)) {
+    // A rounded rectangle is a nine-slice of a smooth disc made at the corner's pixel size:
+    // the corners come out antialiased on every renderer.
+    float radius = std::min({img.cornerRadius, r.w / 2, r.h / 2});
+    int rpx = std::max(1, static_cast<int>(std::lround(radius * textScale_)));
+    tex = Disc(rpx);
+    if (tex) {
+      sliced = true;
+      L = T = R = B = static_cast<float>(rpx);
+      s = radius / rpx;
+    }
+  }
   std::vector<Polygon> pieces;
   if (filled && img.fill == FillMethod::Radial360) {
     pieces = RadialFill(img);
   } else {
     if (sliced) {
-      float L = img.slice[0], T = img.slice[1], R = img.slice[2], B = img.slice[3];
-      float s = img.sliceScale > 0 ? img.sliceScale : 1.0f;
       float l = L * s, t = T * s, rr = R * s, b = B * s;
       if (l + rr > r.w) {
         float k = r.w / (l + rr);
@@ -602,6 +660,7 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
   float rad = img.rotationDeg * kPi / 180;
   float cs = std::cos(rad), sn = std::sin(rad);
   SDL_Color col = ToSdl(img.color);
+  bool blend = tex || img.color.a < 255;
   std::vector<SDL_Vertex> verts;
   auto vertex = [&](const PV& p) {
     float dx = p.x - px, dy = p.y - py;
@@ -617,7 +676,7 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       verts.push_back(vertex(p[k]));
       verts.push_back(vertex(p[k + 1]));
     }
-  if (!tex) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(renderer_, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   DrawGeometry(tex ? tex->tex : nullptr, verts);
 }
 
@@ -630,7 +689,7 @@ void SdlRenderer::DrawTextCmd(const DrawText& text) {
     return;
   }
   if (!e->texture.tex) return;
-  int w = e->texture.w, h = e->texture.h;
+  float w = e->texture.w / textScale_, h = e->texture.h / textScale_;
   const RectF& box = text.rect;
   float x = text.halign == HAlign::Left     ? box.x
             : text.halign == HAlign::Center ? box.x + (box.w - w) / 2
@@ -643,12 +702,13 @@ void SdlRenderer::DrawTextCmd(const DrawText& text) {
   SDL_SetTextureAlphaMod(e->texture.tex, c.a);
   bool rotated = std::fabs(text.rotationDeg) > 1e-4f;
   if (!rotated) {
-    // Whole pixels keep glyphs sharp.
-    SDL_Rect dst{static_cast<int>(std::floor(x + 0.5f)), static_cast<int>(std::floor(y + 0.5f)), w, h};
-    SDL_RenderCopy(renderer_, e->texture.tex, nullptr, &dst);
+    // Whole output pixels keep glyphs sharp.
+    SDL_FRect dst{std::floor(x * textScale_ + 0.5f) / textScale_,
+                  std::floor(y * textScale_ + 0.5f) / textScale_, w, h};
+    SDL_RenderCopyF(renderer_, e->texture.tex, nullptr, &dst);
     return;
   }
-  SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
+  SDL_FRect dst{x, y, w, h};
   // Rotate about the box's pivot, expressed relative to the text block.
   SDL_FPoint center{box.x + text.pivot.x * box.w - x, box.y + text.pivot.y * box.h - y};
   SDL_RenderCopyExF(renderer_, e->texture.tex, nullptr, &dst, text.rotationDeg, &center, SDL_FLIP_NONE);
@@ -660,10 +720,21 @@ void SdlRenderer::RenderList(const DrawList& list) {
   scaleX_ = list.width > 0 ? static_cast<float>(ow) / list.width : 1.0f;
   scaleY_ = list.height > 0 ? static_cast<float>(oh) / list.height : 1.0f;
   SDL_RenderSetScale(renderer_, scaleX_, scaleY_);
+  textScale_ = std::max(0.01f, std::min(scaleX_, scaleY_));
   clips_.clear();
   ApplyClip();
-  SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-  SDL_RenderClear(renderer_);
+  // A first command that paints the whole target opaque makes clearing it a wasted pass.
+  bool covered = false;
+  if (!list.commands.empty())
+    if (const auto* first = std::get_if<DrawImage>(&list.commands.front()))
+      covered = first->sprite.empty() && first->color.a == 255 && first->fill == FillMethod::None &&
+                first->cornerRadius <= 0 && std::fabs(first->rotationDeg) < 1e-4f && first->rect.x <= 0 &&
+                first->rect.y <= 0 && first->rect.x + first->rect.w >= ow / scaleX_ &&
+                first->rect.y + first->rect.h >= oh / scaleY_;
+  if (!covered) {
+    SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+    SDL_RenderClear(renderer_);
+  }
   for (const DrawCommand& cmd : list.commands) {
     if (const auto* img = std::get_if<DrawImage>(&cmd)) {
       if (!clipEmpty_) DrawImageCmd(*img);

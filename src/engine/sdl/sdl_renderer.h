@@ -80,9 +80,12 @@ class SdlRenderer : public Renderer {
 
   const Texture* Sprite(const std::string& path);
   const Texture& Placeholder();
+  const Texture* Disc(int radius);  // white disc of the radius in pixels, smooth edge
   TTF_Font* Font(const std::string& path, int px, bool logMissing);
   Layout LayoutText(const DrawText& text);
   std::string TextKey(const DrawText& text) const;
+  int TextPx(const DrawText& text) const;
+  int WrapPx(const DrawText& text) const;  // -1: no wrapping
   const TextEntry* Text(const DrawText& text);
   void DrawImageCmd(const DrawImage& img);
   void DrawTextCmd(const DrawText& text);
@@ -102,10 +105,12 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, Vec2> measures_;
   std::unordered_set<std::string> missingLogged_;
   Texture placeholder_;
+  std::unordered_map<int, Texture> discs_;
   std::vector<RectF> clips_;
   bool clipEmpty_ = false;
   float scaleX_ = 1, scaleY_ = 1;
-  DrawList last_;  // kept for a window, whose back buffer is gone after presenting
+  float textScale_ = 1;  // output pixels per list pixel, for text
+  DrawList last_;        // kept for a window, whose back buffer is gone after presenting
   bool haveFrame_ = false;
 };
 
