@@ -50,8 +50,8 @@ class JsonExtention {
   static int32_t SetValue(JsonNode* node, std::string_view key, int32_t value);
   static int32_t SetValue(JsonNode* node, std::string_view key, int64_t value);
   // Any other number, stored converted to type: "int", "float", "long" or "double" (integers
-  // saturate at their range and NaN gives 0); another type
-  // logs "The value unknown: " and stores nothing (still returns 0).
+  // saturate at their range and NaN gives 0); another type logs "The value unknown: " and
+  // stores nothing (still returns 0).
   static int32_t SetValue(JsonNode* node, std::string_view key, double value,
                           std::string_view type = "double");
 
