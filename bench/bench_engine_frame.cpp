@@ -5,19 +5,21 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/null_platform.h"
+#include "engine/resources.h"
 
 namespace {
 
 // A canvas with a background, a masked board of cols x rows tiles (image, button, label),
 // and a pop-up layer above it.
 void BuildBoard(eng::World& w, int cols, int rows) {
+  eng::Resources::SetRoot(QM_SOURCE_DIR "/assets");
   eng::Node* canvas = w.CreateNode("Canvas");
   canvas->Add<eng::Canvas>();
   eng::Node* bg = w.CreateNode("Background", canvas);
   bg->rect.anchorMin = {0, 0};
   bg->rect.anchorMax = {1, 1};
   bg->rect.sizeDelta = {0, 0};
-  bg->Add<eng::Image>()->sprite = "Images/bg";
+  bg->Add<eng::Image>()->color = {30, 42, 68, 255};
   eng::Node* board = w.CreateNode("Board", canvas);
   board->rect.sizeDelta = {1000, 1400};
   board->Add<eng::Mask>();
@@ -27,7 +29,7 @@ void BuildBoard(eng::World& w, int cols, int rows) {
       eng::Node* tile = w.CreateNode("Tile", board);
       tile->rect.anchoredPosition = {(x - cols / 2.0f) * 100, (y - rows / 2.0f) * 120};
       tile->rect.sizeDelta = {96, 116};
-      tile->Add<eng::Image>()->sprite = "Images/img_fruit_3";
+      tile->Add<eng::Image>()->sprite = "Images/Themes/fruit/img_fruit_3";
       tile->Add<eng::Button>();
       eng::Node* label = w.CreateNode("Label", tile);
       label->Add<eng::Text>()->text = "7";
