@@ -42,18 +42,20 @@ TweenRef DoMoveY(TweenManager& tweens, Node& node, float end, float duration) {
                   node);
 }
 
+// The node's x and y scale as one value (z stays as it is).
+static auto ScaleGetter(Node* n) {
+  return [n] { return Vec2{n->rect.scale.x, n->rect.scale.y}; };
+}
+static auto ScaleSetter(Node* n) {
+  return [n](Vec2 v) {
+    n->rect.scale.x = v.x;
+    n->rect.scale.y = v.y;
+  };
+}
+
 TweenRef DoScale(TweenManager& tweens, Node& node, Vec2 end, float duration) {
   Node* n = &node;
-  return Targeted(tweens.To(
-                      [n] {
-                        return Vec2{n->rect.scale.x, n->rect.scale.y};
-                      },
-                      [n](Vec2 v) {
-                        n->rect.scale.x = v.x;
-                        n->rect.scale.y = v.y;
-                      },
-                      end, duration),
-                  node);
+  return Targeted(tweens.To(ScaleGetter(n), ScaleSetter(n), end, duration), node);
 }
 
 TweenRef DoScale(TweenManager& tweens, Node& node, float end, float duration) {
@@ -114,16 +116,7 @@ TweenRef DoFillAmount(TweenManager& tweens, Node& node, float end, float duratio
 TweenRef DoPunchScale(TweenManager& tweens, Node& node, Vec2 punch, float duration, int vibrato,
                       float elasticity) {
   Node* n = &node;
-  return Targeted(tweens.Punch(
-                      [n] {
-                        return Vec2{n->rect.scale.x, n->rect.scale.y};
-                      },
-                      [n](Vec2 v) {
-                        n->rect.scale.x = v.x;
-                        n->rect.scale.y = v.y;
-                      },
-                      punch, duration, vibrato, elasticity),
-                  node);
+  return Targeted(tweens.Punch(ScaleGetter(n), ScaleSetter(n), punch, duration, vibrato, elasticity), node);
 }
 
 TweenRef DoPunchPosition(TweenManager& tweens, Node& node, Vec2 punch, float duration, int vibrato,
