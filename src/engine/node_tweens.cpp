@@ -69,16 +69,19 @@ TweenRef DoRotate(TweenManager& tweens, Node& node, float endDegrees, float dura
                   node);
 }
 
+// The colour a fade or colour tween drives: the node's image, else its text; nullptr for neither.
+static Color* ColorOf(Node& node) {
+  if (auto* img = node.Get<Image>()) return &img->color;
+  if (auto* txt = node.Get<Text>()) return &txt->color;
+  return nullptr;
+}
+
 TweenRef DoFade(TweenManager& tweens, Node& node, float endAlpha, float duration) {
   if (auto* g = node.Get<CanvasGroup>())
     return Targeted(tweens.To([g] { return g->alpha; },
                               [g](float a) { g->alpha = std::clamp(a, 0.0f, 1.0f); }, endAlpha, duration),
                     node);
-  Color* color = nullptr;
-  if (auto* img = node.Get<Image>())
-    color = &img->color;
-  else if (auto* txt = node.Get<Text>())
-    color = &txt->color;
+  Color* color = ColorOf(node);
   if (!color) {
     Log::Warning("Fade on a node without CanvasGroup, Image or Text: " + node.Name());
     return TweenRef();
@@ -89,11 +92,7 @@ TweenRef DoFade(TweenManager& tweens, Node& node, float endAlpha, float duration
 }
 
 TweenRef DoColor(TweenManager& tweens, Node& node, Color end, float duration) {
-  Color* color = nullptr;
-  if (auto* img = node.Get<Image>())
-    color = &img->color;
-  else if (auto* txt = node.Get<Text>())
-    color = &txt->color;
+  Color* color = ColorOf(node);
   if (!color) {
     Log::Warning("Colour tween on a node without Image or Text: " + node.Name());
     return TweenRef();
