@@ -11,12 +11,12 @@ struct InputEvent {
     PointerDown,  // primary button or a touch
     PointerUp,
     PointerMove,
-    Wheel,        // wheelY > 0 scrolls content up
-    BackKey,      // Escape on desktop, the back key on Android
-    TextInput,    // UTF-8 in text
-    KeyBackspace, // editing inside a focused input field
+    Wheel,         // wheelY > 0 scrolls content up
+    BackKey,       // Escape on desktop, the back key on Android
+    TextInput,     // UTF-8 in text
+    KeyBackspace,  // editing inside a focused input field
     KeyEnter,
-    Resize,       // new window size in x, y (logical pixels)
+    Resize,  // new window size in x, y (logical pixels)
     Quit,
   };
   Type type = Type::PointerMove;

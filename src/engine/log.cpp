@@ -51,9 +51,15 @@ int Log::AddSink(Sink sink) {
   return id;
 }
 
-void Log::RemoveSink(int id) { State().sinks.erase(id); }
-void Log::SetConsoleEnabled(bool enabled) { State().console = enabled; }
-void Log::SetMinLevel(LogLevel level) { State().minLevel = level; }
+void Log::RemoveSink(int id) {
+  State().sinks.erase(id);
+}
+void Log::SetConsoleEnabled(bool enabled) {
+  State().console = enabled;
+}
+void Log::SetMinLevel(LogLevel level) {
+  State().minLevel = level;
+}
 
 LogCapture::LogCapture(bool silenceConsole) : silenced_(silenceConsole) {
   if (silenced_) Log::SetConsoleEnabled(false);
@@ -67,7 +73,9 @@ LogCapture::~LogCapture() {
   if (silenced_) Log::SetConsoleEnabled(true);
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+  return Count(fragment) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
   for (const auto& e : entries_)

@@ -2,8 +2,8 @@
 #include "engine/null_platform.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 
 #include "engine/log.h"
@@ -12,8 +12,12 @@
 namespace eng {
 namespace {
 
-uint32_t ReadLE32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint32_t ReadBE32(const unsigned char* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+uint32_t ReadLE32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+uint32_t ReadBE32(const unsigned char* p) {
+  return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
 
 // Seconds of audio in a RIFF/WAVE file, from its fmt and data chunks; 0 when unreadable.
 double WavLength(const std::string& file) {

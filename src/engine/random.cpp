@@ -14,7 +14,9 @@ uint64_t SplitMix(uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+uint32_t Rotl(uint32_t x, int k) {
+  return (x << k) | (x >> (32 - k));
+}
 
 }  // namespace
 
@@ -56,7 +58,9 @@ int Random::Range(int a, int b) {
   return static_cast<int>(a + static_cast<int64_t>(m >> 32));
 }
 
-float Random::Value() { return static_cast<float>(NextU32() >> 8) * (1.0f / 16777216.0f); }
+float Random::Value() {
+  return static_cast<float>(NextU32() >> 8) * (1.0f / 16777216.0f);
+}
 
 Random& Random::Shared() {
   static Random r;

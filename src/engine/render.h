@@ -34,29 +34,30 @@ enum class HAlign : uint8_t { Left, Center, Right };
 enum class VAlign : uint8_t { Top, Middle, Bottom };
 
 struct DrawImage {
-  std::string sprite;        // resource path of the picture; empty draws a plain colour
-  RectF rect;                // unrotated destination
-  float rotationDeg = 0;     // clockwise, about pivot
-  Vec2 pivot{0.5f, 0.5f};    // 0..1 within rect
-  Color color;               // tint; alpha already includes every opacity group above
+  std::string sprite;             // resource path of the picture; empty draws a plain colour
+  RectF rect;                     // unrotated destination
+  float rotationDeg = 0;          // clockwise, about pivot
+  Vec2 pivot{0.5f, 0.5f};         // 0..1 within rect
+  Color color;                    // tint; alpha already includes every opacity group above
   float slice[4] = {0, 0, 0, 0};  // nine-slice borders in sprite pixels: left, top, right, bottom
-  float sliceScale = 1.0f;   // sprite pixels to window pixels for the borders
-  float cornerRadius = 0;    // window pixels; plain colours only
+  float sliceScale = 1.0f;        // sprite pixels to window pixels for the borders
+  float cornerRadius = 0;         // window pixels; plain colours only
   FillMethod fill = FillMethod::None;
-  float fillAmount = 1.0f;   // 0..1
-  int fillOrigin = 0;        // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
+  float fillAmount = 1.0f;  // 0..1
+  int fillOrigin =
+      0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
 };
 
 struct DrawText {
-  std::string text;          // UTF-8
-  std::string font;          // resource path of the font ("Fonts/Main")
-  float size = 32;           // pixel height in window pixels
+  std::string text;  // UTF-8
+  std::string font;  // resource path of the font ("Fonts/Main")
+  float size = 32;   // pixel height in window pixels
   Color color;
-  RectF rect;                // the label's box
+  RectF rect;  // the label's box
   HAlign halign = HAlign::Center;
   VAlign valign = VAlign::Middle;
-  bool wrap = true;          // wrap at the box width
+  bool wrap = true;  // wrap at the box width
   float rotationDeg = 0;
   Vec2 pivot{0.5f, 0.5f};
 };

@@ -14,7 +14,9 @@ void Time::Advance(double realDt) {
   ++frames_;
 }
 
-void Time::Reset() { *this = Time(); }
+void Time::Reset() {
+  *this = Time();
+}
 
 namespace {
 WallClock::Source& WallSource() {
@@ -30,8 +32,12 @@ int64_t WallClock::NowTicks() {
   return kUnixEpochTicks + ns / 100;
 }
 
-int64_t WallClock::NowUnixSeconds() { return (NowTicks() - kUnixEpochTicks) / kTicksPerSecond; }
+int64_t WallClock::NowUnixSeconds() {
+  return (NowTicks() - kUnixEpochTicks) / kTicksPerSecond;
+}
 
-void WallClock::SetSource(Source source) { WallSource() = std::move(source); }
+void WallClock::SetSource(Source source) {
+  WallSource() = std::move(source);
+}
 
 }  // namespace eng

@@ -14,10 +14,10 @@ class Time {
   void Advance(double realDt);
   void Reset();
 
-  double DeltaTime() const { return deltaTime_; }          // scaled, this frame
+  double DeltaTime() const { return deltaTime_; }  // scaled, this frame
   double UnscaledDeltaTime() const { return unscaledDelta_; }
-  double GameTime() const { return gameTime_; }            // scaled, since start
-  double RealTime() const { return realTime_; }            // unscaled, since start
+  double GameTime() const { return gameTime_; }  // scaled, since start
+  double RealTime() const { return realTime_; }  // unscaled, since start
   uint64_t FrameCount() const { return frames_; }
   float TimeScale() const { return timeScale_; }
   void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }

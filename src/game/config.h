@@ -1,14 +1,13 @@
 // The game's tunable data (levels, board sizes, themes, common values), loaded once from JSON resources.
 #pragma once
 
-#include "core/singleton.h"
-
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/json_extention.h"
+#include "core/singleton.h"
 
 namespace qm {
 

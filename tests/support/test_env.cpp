@@ -1,17 +1,21 @@
 // Shared test paths and scratch folders.
 #include "support/test_env.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include <unistd.h>
-
 namespace qmtest {
 
-std::filesystem::path SourceDir() { return QM_SOURCE_DIR; }
-std::filesystem::path AssetsDir() { return SourceDir() / "assets"; }
+std::filesystem::path SourceDir() {
+  return QM_SOURCE_DIR;
+}
+std::filesystem::path AssetsDir() {
+  return SourceDir() / "assets";
+}
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qmtest-XXXXXX").string();
