@@ -1,0 +1,114 @@
+// Defaults of the menu's links, the page addresses and the start-up wiring.
+#include "screens/menu/menu_links.h"
+
+#include "core/build_settings.h"
+#include "core/startup/game_manager.h"
+#include "data/save_model.h"
+#include "engine/log.h"
+#include "engine/templates.h"
+#include "platform/device.h"
+#include "screens/menu/gold_ui.h"
+#include "screens/menu/main_ui.h"
+#include "screens/menu/novice_guide_ui.h"
+#include "ui/ui_kinds.h"
+#include "ui/ui_manager.h"
+
+namespace qm {
+namespace {
+
+// Percent-encodes a text for a mailto: field.
+std::string Encode(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+MenuLinks Defaults() {
+  MenuLinks l;
+  l.buyCoins = [](int n) {
+    std::string name = "Coins" + std::to_string(n);
+    Device::Store().BuyProduct(name, [name](IAPOperationStatus status, const std::string& message,
+                                            const StoreProduct& product) {
+      if (status != IAPOperationStatus::success) {
+        eng::Log::Warning("purchase of " + name + " failed: " + message);
+        return;
+      }
+      SaveModel::AddGold(product.value, true);
+    });
+  };
+  l.buyRemoveAds = [] {
+    Device::Store().BuyProduct("RemoveAds", [](IAPOperationStatus status, const std::string& message,
+                                               const StoreProduct&) {
+      if (status != IAPOperationStatus::success) {
+        eng::Log::Warning("purchase of RemoveAds failed: " + message);
+        return;
+      }
+      SaveModel::RemoveAD();
+      Device::Ads().RemoveAds(true);
+    });
+  };
+  l.restorePurchases = [] {
+    Device::Store().RestorePurchases(
+        [](IAPOperationStatus status, const std::string&, const StoreProduct& product) {
+          if (status == IAPOperationStatus::success && product.productName == "RemoveAds") {
+            SaveModel::RemoveAD();
+            Device::Ads().RemoveAds(true);
+          }
+        },
+        [] {});
+  };
+  l.showHint = [](const std::string& text) { Device::Toast().Show(text, 2.0f, kToastGreen); };
+  return l;
+}
+
+}  // namespace
+
+MenuLinks& MenuLinks::Get() {
+  static MenuLinks links = Defaults();
+  return links;
+}
+
+void MenuLinks::Reset() {
+  Get() = Defaults();
+}
+
+std::string MenuPages::Privacy() {
+  return BuildSettings::GetString("pages.privacy", "QM_PRIVACY_URL");
+}
+std::string MenuPages::Terms() {
+  return BuildSettings::GetString("pages.terms", "QM_TERMS_URL");
+}
+std::string MenuPages::Rating() {
+  return BuildSettings::GetString("pages.rating", "QM_RATING_URL");
+}
+std::string MenuPages::ShareLink() {
+  return "mailto:?subject=" + Encode("Quillmar") + "&body=" + Encode("Link the pairs with me: " + Rating());
+}
+
+void InstallMenuScreens() {
+  RegisterUiKinds();
+  RegisterGuideSteps();
+  UIManager::LobbyCreator() = [] { MainUI::Create(); };
+  SaveModel::getGoldUI = [](int32_t value) { GetGoldUI::Create(value); };
+  SaveModel::goldNotEnoughUI = [] { GoldNotEnoughUI::Create(); };
+  GameManager::Services& s = GameManager::services();
+  s.showLobbyView = [] {
+    if (UIManager* m = UIManager::GetInstance()) m->ShowLobbyView();
+  };
+  s.initAds = [](std::function<void()> ready) { Device::Ads().Initialize(std::move(ready)); };
+  s.showBanner = [] { Device::Ads().ShowBanner(BannerPosition::Bottom, BannerType::Adaptive); };
+  s.consentKnown = [] { return Device::Ads().ConsentWasSet(); };
+  s.showConsent = [](std::function<void()> closed) { Device::Ads().ShowBuiltInConsentPopup(std::move(closed)); };
+}
+
+}  // namespace qm
