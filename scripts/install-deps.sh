@@ -9,7 +9,8 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-droid-fallback
-  xvfb xauth openssl python3-pil
+  xvfb xauth openssl python3 python3-pil
+  libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/startup/game_manager.h"
@@ -18,6 +20,9 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "platform/desktop.h"
+#include "platform/device.h"
+#include "platform/table_localization.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ struct Options {
   std::string script, dataDir, assets, screenshot;
   std::string scene = "Demo";
   bool checkConfig = false;
+  std::optional<qm::Language> language;  // unset: from the system locale
   bool seeded = false;
   unsigned long long seed = 0;
 };
@@ -102,6 +108,14 @@ int Parse(int argc, char** argv, Options& o) {
       return 1;
     } else if (a == "--check-config") {
       o.checkConfig = true;
+    } else if (a == "--lang") {
+      std::string l;
+      if (!value(l)) return 3;
+      o.language = l == "en" || l == "fr" || l == "es" ? qm::ParseLanguage(l) : std::nullopt;
+      if (!o.language) {
+        std::fprintf(stderr, "quillmar: --lang takes en, fr or es, not \"%s\"\n", l.c_str());
+        return 3;
+      }
     } else if (a == "--scene") {
       if (!value(o.scene)) return 3;
     } else if (a == "--headless") {
@@ -130,6 +144,15 @@ int Parse(int argc, char** argv, Options& o) {
     }
   }
   return 0;
+}
+
+// The desktop's device services: word tables in the chosen language, xdg-open, this machine.
+void InstallDeviceServices(const Options& opt) {
+  qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
+  qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
+  qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
+  eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
@@ -220,8 +243,8 @@ int main(int argc, char** argv) {
   if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
-    std::printf("configuration under %s: %s\n", assets.c_str(),
-                faults ? "faults found (above)" : "no faults");
+    faults += qm::CheckLocalization(assets, std::cout);
+    std::printf("configuration under %s: %s\n", assets.c_str(), faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
   }
   eng::Resources::SetRoot(assets);
@@ -234,6 +257,7 @@ int main(int argc, char** argv) {
   eng::PrefStore& prefs = eng::PrefStore::Shared();
   prefs.Open((std::filesystem::path(dataDir) / "prefs.json").string());
   prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
+  InstallDeviceServices(opt);
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
   // runs that want pictures; the null back end for every other headless run (CI plays on it).
