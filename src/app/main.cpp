@@ -38,7 +38,8 @@ const char* kUsage =
     "  --screenshot FILE  write a PNG of the screen after start-up (or after the script)\n"
     "  --data-dir DIR     folder of the preference file (default $XDG_DATA_HOME/quillmar\n"
     "                     or ~/.local/share/quillmar)\n"
-    "  --assets DIR       the resource store (default: the source tree's assets, else ./assets)\n"
+    "  --assets DIR       the resource store (default: ../share/quillmar/assets beside the\n"
+    "                     program when installed, else the source tree's, else ./assets)\n"
     "  --seed N           seed the shared random source, so the same seed and taps deal the\n"
     "                     same boards (default: from the device); the player id of a new\n"
     "                     record stays random: it is an identity, not a game value\n"
@@ -67,8 +68,16 @@ std::string DefaultDataDir() {
   return ".quillmar";
 }
 
-std::string DefaultAssets() {
+// An installed program keeps its resources in ../share/quillmar/assets beside its own folder;
+// a build-tree program uses the source tree's; anything else looks in the working folder.
+std::string DefaultAssets(const char* argv0) {
   std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+  if (!ec && !exe.empty()) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "quillmar" / "assets";
+    if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+  }
   if (std::filesystem::is_directory(QM_DEFAULT_ASSETS, ec)) return QM_DEFAULT_ASSETS;
   return "assets";
 }
@@ -239,7 +248,7 @@ int main(int argc, char** argv) {
   // Keeps everything said from the start, for expect-log; the console still shows it.
   eng::LogCapture log(false);
 
-  const std::string assets = opt.assets.empty() ? DefaultAssets() : opt.assets;
+  const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
   if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
