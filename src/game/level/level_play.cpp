@@ -134,7 +134,7 @@ LevelPlay::Click LevelPlay::ClickItem(Point p) {
       board_.Remove(first, p);
       DoMoveAni(m);
       if (board_.IsFinish()) {
-        SaveModel::ResetItemList(nullptr);
+        SaveModel::ResetItemList(nullptr, 0);
         m.finished = true;
         GameFinish();
       } else {
