@@ -23,6 +23,7 @@
 #include "platform/desktop.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
+#include "screens/menu/menu_links.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ void InstallDeviceServices(const Options& opt) {
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
+  qm::InstallMenuScreens();
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
