@@ -16,26 +16,9 @@
 namespace qm {
 namespace {
 
-// A silent mono WAV of the given length, so the silent back end knows how long it plays.
 void WriteWav(const std::filesystem::path& file, double seconds) {
-  const uint32_t rate = 8000, frames = static_cast<uint32_t>(seconds * rate), dataBytes = frames * 2;
-  std::string wav = "RIFF";
-  auto u32 = [&](uint32_t v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
-  u32(36 + dataBytes);
-  wav += "WAVEfmt ";
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  wav += "data";
-  u32(dataBytes);
-  wav.append(dataBytes, '\0');
   std::filesystem::create_directories(file.parent_path());
-  qmtest::WriteFile(file, wav);
+  qmtest::WriteSineWav(file, seconds, 8000);
 }
 
 class AudioTest : public ::testing::Test {
