@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/startup/game_manager.h"
@@ -20,6 +22,9 @@
 #include "game/config_check.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
+#include "platform/desktop.h"
+#include "platform/device.h"
+#include "platform/table_localization.h"
 
 namespace {
 
@@ -35,15 +40,19 @@ const char* kUsage =
     "  --screenshot FILE  write a PNG of the screen after start-up (or after the script)\n"
     "  --data-dir DIR     folder of the preference file (default $XDG_DATA_HOME/quillmar\n"
     "                     or ~/.local/share/quillmar)\n"
-    "  --assets DIR       the resource store (default: the source tree's assets, else ./assets)\n"
-    "  --seed N           seed the shared random source (default: from the device)\n"
+    "  --assets DIR       the resource store (default: ../share/quillmar/assets beside the\n"
+    "                     program when installed, else the source tree's, else ./assets)\n"
+    "  --seed N           seed the shared random source, so the same seed and taps deal the\n"
+    "                     same boards (default: from the device); the player id of a new\n"
+    "                     record stays random: it is an identity, not a game value\n"
     "  --scene NAME       the first scene: Loading (default: the loading screen, then Game),\n"
     "                     Game (the game's start-up) or Demo (the engine demo)\n"
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
-    "  --size WxH         window size in logical pixels (default 540x960)\n"
-    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "  --size WxH         window size in logical pixels (default 540x960)\n"    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
+    "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
+    "  resource store, 4 a headless or script run whose progress could not all be saved\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n";
 
@@ -54,6 +63,7 @@ struct Options {
   std::string form;
   int width = 540, height = 960;
   bool checkConfig = false;
+  std::optional<qm::Language> language;  // unset: from the system locale
   bool seeded = false;
   unsigned long long seed = 0;
 };
@@ -65,10 +75,33 @@ std::string DefaultDataDir() {
   return ".quillmar";
 }
 
-std::string DefaultAssets() {
+// An installed program keeps its resources in ../share/quillmar/assets beside its own folder;
+// a build-tree program uses the source tree's; anything else looks in the working folder.
+std::string DefaultAssets(const char* argv0) {
   std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+  if (!ec && !exe.empty()) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "quillmar" / "assets";
+    if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+  }
   if (std::filesystem::is_directory(QM_DEFAULT_ASSETS, ec)) return QM_DEFAULT_ASSETS;
   return "assets";
+}
+
+// The resource store must exist and hold its configuration, or every screen would be black.
+bool CheckAssets(const std::string& assets) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec)) {
+    std::fprintf(stderr, "quillmar: the resource folder %s does not exist (see --assets)\n", assets.c_str());
+    return false;
+  }
+  if (!std::filesystem::is_directory(std::filesystem::path(assets) / "Config", ec)) {
+    std::fprintf(stderr, "quillmar: the resource folder %s holds no Config/ folder (see --assets)\n",
+                 assets.c_str());
+    return false;
+  }
+  return true;
 }
 
 // 0 to run, otherwise the exit code (+1: 0 means "print and exit 0").
@@ -91,6 +124,14 @@ int Parse(int argc, char** argv, Options& o) {
       return 1;
     } else if (a == "--check-config") {
       o.checkConfig = true;
+    } else if (a == "--lang") {
+      std::string l;
+      if (!value(l)) return 3;
+      o.language = l == "en" || l == "fr" || l == "es" ? qm::ParseLanguage(l) : std::nullopt;
+      if (!o.language) {
+        std::fprintf(stderr, "quillmar: --lang takes en, fr or es, not \"%s\"\n", l.c_str());
+        return 3;
+      }
     } else if (a == "--scene") {
       if (!value(o.scene)) return 3;
     } else if (a == "--form") {
@@ -133,6 +174,15 @@ int Parse(int argc, char** argv, Options& o) {
     }
   }
   return 0;
+}
+
+// The desktop's device services: word tables in the chosen language, xdg-open, this machine.
+void InstallDeviceServices(const Options& opt) {
+  qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
+  qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
+  qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
+  eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
@@ -225,11 +275,13 @@ int main(int argc, char** argv) {
   // Keeps everything said from the start, for expect-log; the console still shows it.
   eng::LogCapture log(false);
 
-  const std::string assets = opt.assets.empty() ? DefaultAssets() : opt.assets;
+  const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
+  if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
-    if (faults == 0) std::printf("configuration under %s: no faults\n", assets.c_str());
-    return faults;
+    faults += qm::CheckLocalization(assets, std::cout);
+    std::printf("configuration under %s: %s\n", assets.c_str(), faults ? "faults found (above)" : "no faults");
+    return faults ? 1 : 0;
   }
   eng::Resources::SetRoot(assets);
   if (opt.seeded)
@@ -238,10 +290,10 @@ int main(int argc, char** argv) {
     eng::Random::SeedSharedFromDevice();
 
   std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec) eng::Log::Warning("cannot create the data folder " + dataDir + ": " + ec.message());
-  eng::PrefStore::Shared().Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  eng::PrefStore& prefs = eng::PrefStore::Shared();
+  prefs.Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
+  InstallDeviceServices(opt);
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
   // runs that want pictures; the null back end for every other headless run (CI plays on it).
@@ -266,6 +318,12 @@ int main(int argc, char** argv) {
           eng::Vec2{static_cast<float>(opt.width), static_cast<float>(opt.height)});
     code = RunHeadless(*platform, opt, log);
   }
-  eng::PrefStore::Shared().Flush();
+  prefs.Flush();
+  // A run that checks the game must not pass when the player's progress was not saved.
+  if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
+    std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),
+                 prefs.FailedWrites() == 1 ? "" : "s", dataDir.c_str());
+    if (code == 0) code = 4;
+  }
   return code;
 }

@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/random.h"
+#include "platform/device.h"
 #include "ui/resource_manager.h"
 #include "ui/ui_kinds.h"
 #include "ui/ui_manager.h"
@@ -24,11 +25,6 @@ const std::vector<std::string>& LoadingUI::TIPS() {
   return tips;
 }
 
-std::function<std::string()>& LoadingUI::LoadingCaption() {
-  static std::function<std::string()> caption = [] { return std::string("Loading"); };
-  return caption;
-}
-
 namespace {
 // A draw from 0 to top with both ends possible, in thousandths.
 float Draw(float top) {
@@ -39,7 +35,7 @@ float Draw(float top) {
 void LoadingUI::Awake() {
   StartLoad();
   ChangeTip();
-  ViewUtils::SetText(loadingLabel, "", LoadingCaption() ? LoadingCaption()() : "Loading");
+  ViewUtils::SetText(loadingLabel, "", Device::Text(TextKey::Loading_UI));
 }
 
 void LoadingUI::StartLoad() {

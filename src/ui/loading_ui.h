@@ -19,8 +19,6 @@ class LoadingUI : public eng::Component {
   static constexpr const char* kNextScene = "Game";
   static constexpr float TIPS_CHANGE_TIME = 2.0f;
   static const std::vector<std::string>& TIPS();
-  // The caption's text; the localisation service replaces it once it is there.
-  static std::function<std::string()>& LoadingCaption();
 
   const char* Kind() const override { return "LoadingUI"; }
 

@@ -1,0 +1,31 @@
+// The localisation service: the text of a word identifier in the current language.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/text_key.h"
+
+namespace qm {
+
+enum class Language { en, fr, es };
+
+std::string_view LanguageCode(Language language);  // "en", "fr", "es"
+// "en", "fr", "es", or a locale such as "fr_FR.UTF-8" or "es-ES"; nullopt for anything else.
+std::optional<Language> ParseLanguage(std::string_view text);
+// The language of the system locale: LC_ALL, then LC_MESSAGES, then LANG (the first one set
+// and not empty decides); English when it names none of ours.
+Language LanguageFromEnvironment();
+
+class LocalizationService {
+ public:
+  virtual ~LocalizationService() = default;
+  virtual Language Current() const = 0;
+  virtual void SetLanguage(Language language) = 0;
+  // Never empty: a text missing in the current language comes in English, and one missing in
+  // English too is the identifier itself.
+  virtual std::string Get(TextKey key) const = 0;
+};
+
+}  // namespace qm

@@ -1,0 +1,59 @@
+// Localisation from the word tables under "Config/Localization/<code>": the desktop's (and any
+// device's) localisation service, and the content check of the tables.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/localization.h"
+
+namespace qm {
+
+// One language's table. A table file is a JSON object with the member "TextKey" (word
+// identifier -> text) and optionally "Desktop" (identifier -> text of the desktop's own
+// screens, such as the simulated ads).
+struct WordTable {
+  std::map<TextKey, std::string> texts;
+  std::map<std::string, std::string> desktop;
+  std::vector<std::string> faults;  // what was wrong with the file, one line each
+  bool loaded = false;              // the file was there and parsed
+};
+
+// Parses a table's text; never throws.
+WordTable ParseWordTable(const std::string& text);
+// The resource path of a language's table.
+std::string WordTablePath(Language language);
+
+class TableLocalization : public LocalizationService {
+ public:
+  // Loads the three tables through the resource store.
+  explicit TableLocalization(Language language);
+  // Tables given directly (tests).
+  TableLocalization(Language language, std::map<Language, WordTable> tables);
+
+  Language Current() const override { return language_; }
+  void SetLanguage(Language language) override { language_ = language; }
+  std::string Get(TextKey key) const override;
+  // A text of the desktop's own screens; English when missing, the identifier when English lacks
+  // it too.
+  std::string Desktop(const std::string& id) const;
+
+ private:
+  const std::string* Find(Language language, TextKey key) const;
+  void LogMissingOnce(const std::string& id) const;
+
+  Language language_;
+  std::map<Language, WordTable> tables_;
+  mutable std::set<std::pair<Language, std::string>> logged_;
+};
+
+// Checks the three tables under assetsDir: each file exists and parses, holds every word
+// identifier with a non-empty text, names no unknown identifier, carries every desktop text that
+// English has, and French puts a narrow no-break space before ! ? ; and :. One line a fault;
+// returns the number of faults.
+int CheckLocalization(const std::string& assetsDir, std::ostream& out);
+
+}  // namespace qm
