@@ -23,9 +23,8 @@ UIBase::UIBase() : hashCode_(NextHashCode()) {}
 // The view (if any) only holds a weak reference to the form, so nothing is left to detach.
 UIBase::~UIBase() = default;
 
-void UIBase::Show() {
-  if (!root) return;
-  root->SetActive(true);
+// A pop-up's mask goes under its view, a fixed form shows the fixed mask.
+void UIBase::PlaceMask() {
   switch (_currentUIType.UIForms_Type) {
     case UIFormsType::PopUp:
       if (UIMaskMgr* m = UIMaskMgr::GetInstance()) m->SetMaskWindow(root, _currentUIType.UIForms_LucencyType);
@@ -36,6 +35,12 @@ void UIBase::Show() {
     default:
       break;
   }
+}
+
+void UIBase::Show() {
+  if (!root) return;
+  root->SetActive(true);
+  PlaceMask();
 }
 
 void UIBase::Hide() {
@@ -58,17 +63,8 @@ void UIBase::Redisplay() {
   std::vector<std::shared_ptr<UIBase>> linked = LinkedPopUpUIForm;
   for (auto& f : linked) f->Show();
   if (!root) return;
-  switch (_currentUIType.UIForms_Type) {
-    case UIFormsType::PopUp:
-      root->SetActive(true);
-      if (UIMaskMgr* m = UIMaskMgr::GetInstance()) m->SetMaskWindow(root, _currentUIType.UIForms_LucencyType);
-      break;
-    case UIFormsType::Fixed:
-      if (UIMaskMgr* m = UIMaskMgr::GetInstance()) m->ShowFixedMask(root, _currentUIType.UIForms_LucencyType);
-      break;
-    default:
-      break;
-  }
+  if (_currentUIType.UIForms_Type == UIFormsType::PopUp) root->SetActive(true);
+  PlaceMask();
 }
 
 void UIBase::OnDestroyRoot() {

@@ -113,6 +113,7 @@ class UIBase : public std::enable_shared_from_this<UIBase> {
 
  private:
   friend class UIManager;
+  void PlaceMask();
   UIType _currentUIType;
   Action _redisplayAction, _destroyAction, _onDestroyAction;
   int64_t hashCode_;
