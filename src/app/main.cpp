@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
 #include "demo.h"
 #include "engine/driver.h"
@@ -204,6 +205,7 @@ bool ScriptTakesScreenshots(const std::string& file) {
 bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
+  qm::ConnectDeviceHooks();
   qm::RegisterLoadingScene(engine.GetWorld());
   if (!opt.form.empty()) {
     qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
