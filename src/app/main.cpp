@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
 #include "demo.h"
 #include "engine/driver.h"
@@ -182,6 +183,7 @@ bool ScriptTakesScreenshots(const std::string& file) {
 bool StartScene(eng::Engine& engine, const std::string& name) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
+  qm::ConnectDeviceHooks();
   if (engine.GetWorld().LoadScene(name)) return true;
   std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Demo or Game)\n", name.c_str());
   return false;
