@@ -282,7 +282,8 @@ int main(int argc, char** argv) {
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
     faults += qm::CheckLocalization(assets, std::cout);
-    std::printf("configuration under %s: %s\n", assets.c_str(), faults ? "faults found (above)" : "no faults");
+    std::printf("configuration under %s: %s\n", assets.c_str(),
+                faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
   }
   eng::Resources::SetRoot(assets);
@@ -295,6 +296,8 @@ int main(int argc, char** argv) {
   eng::PrefStore& prefs = eng::PrefStore::Shared();
   prefs.Open((std::filesystem::path(dataDir) / "prefs.json").string());
   prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
+  // Saves cost the frame a snapshot; the disk work happens on the store's writer thread.
+  prefs.StartWriter();
   InstallDeviceServices(opt);
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
@@ -320,7 +323,7 @@ int main(int argc, char** argv) {
           eng::Vec2{static_cast<float>(opt.width), static_cast<float>(opt.height)});
     code = RunHeadless(*platform, opt, log);
   }
-  prefs.Flush();
+  prefs.StopWriter();  // every save handed over reaches the disk before the process ends
   // A run that checks the game must not pass when the player's progress was not saved.
   if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
     std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),
