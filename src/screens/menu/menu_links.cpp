@@ -1,6 +1,7 @@
 // Defaults of the menu's links, the page addresses and the start-up wiring.
 #include "screens/menu/menu_links.h"
 
+#include "audio/audio_manager.h"
 #include "core/build_settings.h"
 #include "core/startup/game_manager.h"
 #include "data/save_model.h"
@@ -67,6 +68,9 @@ MenuLinks Defaults() {
         },
         [] {});
   };
+  l.setMusicOn = [](bool on) {
+    if (AudioManager* audio = AudioManager::Instance()) audio->SetMusicOn(on);
+  };
   l.showHint = [](const std::string& text) { Device::Toast().Show(text, 2.0f, kToastGreen); };
   return l;
 }
@@ -105,10 +109,6 @@ void InstallMenuScreens() {
   s.showLobbyView = [] {
     if (UIManager* m = UIManager::GetInstance()) m->ShowLobbyView();
   };
-  s.initAds = [](std::function<void()> ready) { Device::Ads().Initialize(std::move(ready)); };
-  s.showBanner = [] { Device::Ads().ShowBanner(BannerPosition::Bottom, BannerType::Adaptive); };
-  s.consentKnown = [] { return Device::Ads().ConsentWasSet(); };
-  s.showConsent = [](std::function<void()> closed) { Device::Ads().ShowBuiltInConsentPopup(std::move(closed)); };
 }
 
 }  // namespace qm

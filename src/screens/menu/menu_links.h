@@ -36,8 +36,8 @@ struct MenuPages {
 };
 
 // Registers the menu's template components, hands the main menu to the form manager as its
-// lobby, the gold screens to the player record, and the start-up steps (main menu, banner,
-// consent) to the application root. Safe to call more than once.
+// lobby and to the application root's start-up, and the gold screens to the player record.
+// Safe to call more than once.
 void InstallMenuScreens();
 
 }  // namespace qm

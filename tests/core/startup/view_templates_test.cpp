@@ -12,6 +12,7 @@
 #include "engine/templates.h"
 #include "support/harness.h"
 #include "support/test_env.h"
+#include "ui/ui_kinds.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void ForEach(eng::Node* n, const std::function<void(eng::Node&)>& fn) {
 
 TEST(ViewTemplates, EveryShippedTemplateBuildsAndItsResourcesExist) {
   qmtest::Harness h;
+  qm::RegisterUiKinds();
   auto templates = ShippedTemplates();
   ASSERT_FALSE(templates.empty());
   for (const std::string& path : templates) {

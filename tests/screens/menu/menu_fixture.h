@@ -11,6 +11,7 @@
 
 #include "core/build_settings.h"
 #include "core/message_center.h"
+#include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
 #include "data/gallery_model.h"
 #include "data/save_model.h"
@@ -33,6 +34,7 @@ class MenuTest : public ::testing::Test {
     qm::MenuLinks::Reset();
     qm::MenuLinks::Get().openLevel = [this] { ++levelsOpened; };
     qm::MenuLinks::Get().setMusicOn = [this](bool on) { music.push_back(on); };
+    qm::ConnectDeviceHooks();
     qm::SaveModel::DeSerialize();
     ui = qm::UIManager::GetInstance();
   }
