@@ -116,8 +116,23 @@ def emoji(text, name, size=128):
     save(sq.resize((size, size), Image.LANCZOS), name)
 
 
+def button_picture():
+    """White face over a grey lip, nine-sliced: the image colour tints both."""
+    s = 4
+    w = h = 128 * s
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    r = 40 * s
+    d.rounded_rectangle((0, 12 * s, w - 1, h - 1), radius=r, fill=(150, 150, 150, 255))
+    d.rounded_rectangle((0, 0, w - 1, h - 13 * s), radius=r, fill=(255, 255, 255, 255))
+    # a soft highlight along the top
+    d.rounded_rectangle((10 * s, 6 * s, w - 10 * s, 40 * s), radius=20 * s, fill=(255, 255, 255, 255))
+    save(img.resize((128, 128), Image.LANCZOS), "button")
+
+
 def pictures():
     os.makedirs(IMG, exist_ok=True)
+    button_picture()
     backdrop()
     coin()
     rays()
@@ -179,18 +194,19 @@ def label(name, t, pos, size, fsize, color=INK, bold=False, halign=None, amin=(0
 
 def button(name, caption, pos, size, color=GOLD, ink=GOLD_INK, fsize=56, radius=None, icon=None, extra=None,
            amin=(0.5, 0.5), active=True):
-    """A raised button: a darker lip under a face, its caption in "Text"."""
+    """A raised button: the nine-sliced button picture tinted with color, its caption in "Text"."""
     w, h = size
-    r = radius if radius is not None else min(h / 2, 48)
-    kids = [node("Lip", rect((0, -10), (w, h)), [image("#00000033", radius=r, ray=False)])]
-    text_rect = stretch()
+    face = {"type": "Image", "color": color, "sprite": "Images/UI/button", "imageType": "sliced",
+            "border": [44, 44, 44, 52]}
+    kids = []
+    text_rect = rect((0, 5), (w, h))
     if icon:
-        kids.append(node("Icon", rect((-w / 2 + h * 0.55, 0), (h * 0.62, h * 0.62)), [image(WHITE, icon, ray=False)]))
-        text_rect = rect((h * 0.35, 0), (w - h * 0.9, h))
+        kids.append(node("Icon", rect((-w / 2 + h * 0.55, 5), (h * 0.62, h * 0.62)), [image(WHITE, icon, ray=False)]))
+        text_rect = rect((h * 0.35, 5), (w - h * 0.9, h))
     if caption is not None:
         kids.append(node("Text", text_rect, [text(caption, fsize, ink, True)]))
     kids += extra or []
-    return node(name, rect(pos, size, amin), [image(color, radius=r), {"type": "Button"}], kids, active)
+    return node(name, rect(pos, size, amin), [face, {"type": "Button"}], kids, active)
 
 
 def close_button(pos):
@@ -254,12 +270,13 @@ def switch_row(name, caption, y):
 
 def main_ui():
     tiles = []
-    for i, (x, y, pic) in enumerate(((-300, 560, "img_fruit_1"), (300, 700, "img_fruit_1"), (-110, 760, "img_animal_3"),
-                                     (110, 520, "img_sweet_2"))):
+    # two apples linked round the others by a path of two turns
+    for i, (x, y, pic) in enumerate(((-320, 470, "img_fruit_1"), (320, 570, "img_fruit_1"), (-100, 500, "img_animal_3"),
+                                     (120, 460, "img_sweet_2"))):
         tiles.append(node("Tile%d" % (i + 1), rect((x, y), (170, 170)), [image(CREAM, radius=30, ray=False)], [
             node("Pic", rect((0, 4), (130, 130)), [image(WHITE, "Images/Themes/%s/%s" % (pic.split("_")[1], pic), ray=False)])]))
-    link = [node("Link%d" % i, rect(p, s), [image("#FFD654FF", radius=9, ray=False)]) for i, (p, s) in enumerate((
-        ((-300, 630), (18, 160)), ((0, 860 - 150), (618, 18)), ((300, 780 - 70), (18, 0.1)),))]
+    link = [node("Link%d" % i, rect(p, s), [image("#FFD654FF", ray=False)]) for i, (p, s) in enumerate((
+        ((-320, 580), (18, 218)), ((0, 680), (658, 18)), ((320, 630), (18, 118))))]
     tree = full_screen("MainUI", [
         node("TopArea", rect((0, -110), (1000, 150), (0.5, 1)), None, [
             gold_pill("Gold", (-300, 0)),
@@ -267,10 +284,10 @@ def main_ui():
             button("SetBtn", None, (420, 0), (120, 120), BLUE, WHITE, radius=60,
                    extra=[node("Icon", rect((0, 0), (80, 80)), [image(WHITE, "Images/UI/gear", ray=False)])]),
         ]),
-        node("Logo", rect((0, 0), (1080, 1920)), None, link[:2] + tiles + [
-            node("TitleShadow", rect((6, 286), (1000, 200)), [text("Quillmar", 150, "#20104A88", True)]),
-            node("Title", rect((0, 296), (1000, 200)), [text("Quillmar", 150, WHITE, True)]),
-            node("Tagline", rect((0, 180), (900, 80)), [text("Link the pairs, clear the board", 44, "#E6DDFFFF")]),
+        node("Logo", rect((0, 0), (1080, 1920)), None, link + tiles + [
+            node("TitleShadow", rect((6, 250), (1000, 200)), [text("Quillmar", 150, "#20104A88", True)]),
+            node("Title", rect((0, 260), (1000, 200)), [text("Quillmar", 150, WHITE, True)]),
+            node("Tagline", rect((0, 150), (900, 80)), [text("Link the pairs, clear the board", 44, "#E6DDFFFF")]),
         ]),
         button("PlayBtn", "Play", (0, -120), (620, 210), GOLD, GOLD_INK, 84, radius=70),
         button("GalleryBtn", "Themes", (-250, -400), (420, 150), BLUE, WHITE, 50, icon="Images/UI/gallery"),

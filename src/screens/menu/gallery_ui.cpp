@@ -20,8 +20,7 @@ std::shared_ptr<GalleryUI> GalleryUI::Create() {
 }
 
 void GalleryUI::Init() {
-  CurrentUIType().UIForms_Type = UIFormsType::PopUp;
-  CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
+  MakePopUp(*this);
   Redisplay();
 }
 
@@ -98,16 +97,22 @@ std::string GalleryUI::MinimumHint(int minimum, Language language) {
   bool one = minimum == 1;
   switch (language) {
     case Language::fr:
-      std::snprintf(buf, sizeof buf, one ? "Au moins %d thème doit rester choisi." : "Au moins %d thèmes doivent rester choisis.",
-                    minimum);
+      std::snprintf(
+          buf, sizeof buf,
+          one ? "Au moins %d thème doit rester choisi." : "Au moins %d thèmes doivent rester choisis.",
+          minimum);
       break;
     case Language::es:
-      std::snprintf(buf, sizeof buf, one ? "Debe quedar al menos %d tema elegido." : "Deben quedar al menos %d temas elegidos.",
-                    minimum);
+      std::snprintf(
+          buf, sizeof buf,
+          one ? "Debe quedar al menos %d tema elegido." : "Deben quedar al menos %d temas elegidos.",
+          minimum);
       break;
     default:
-      std::snprintf(buf, sizeof buf, one ? "At least %d theme needs to be selected." : "At least %d themes need to be selected.",
-                    minimum);
+      std::snprintf(
+          buf, sizeof buf,
+          one ? "At least %d theme needs to be selected." : "At least %d themes need to be selected.",
+          minimum);
       break;
   }
   return buf;
@@ -118,7 +123,8 @@ void GalleryUI::OnClickItem(eng::Node* item, const GalleryData& gd) {
     GalleryModel::UseGallery(gd.id);
   } else if (!GalleryModel::UnloadGallery(gd.id)) {
     int minimum = JsonExtention::GetInt(Config::Instance().commonNode(), "minGalleryCount");
-    if (MenuLinks::Get().showHint) MenuLinks::Get().showHint(MinimumHint(minimum, Device::Localization().Current()));
+    if (MenuLinks::Get().showHint)
+      MenuLinks::Get().showHint(MinimumHint(minimum, Device::Localization().Current()));
   }
   InitSingleItem(item, gd);
 }
@@ -131,13 +137,19 @@ void GalleryUI::OnClickPay(eng::Node* item, const GalleryData& gd) {
 }
 
 void GalleryUI::OnClickAdBtn(eng::Node* item, const GalleryData& gd) {
+  // The view may be rebuilt while the video plays (a pop-up above it closing redisplays it),
+  // so the answer finds the entry again by its place in the list.
+  eng::Node* content = FindAChild("Content");
+  size_t index = 0;
+  while (content && index < content->ChildCount() && content->Child(index) != item) ++index;
   std::weak_ptr<UIBase> weak = shared_from_this();
-  int id = gd.id;
   GalleryData data = gd;
-  Device::Ads().ShowRewardedVideo([weak, item, id, data](bool) {
-    GalleryModel::UnlockGallery(id);
+  Device::Ads().ShowRewardedVideo([weak, index, data](bool) {
+    GalleryModel::UnlockGallery(data.id);
     auto self = std::static_pointer_cast<GalleryUI>(weak.lock());
-    if (self && self->root) self->InitSingleItem(item, data);  // the entries live as long as the view
+    if (!self || !self->root) return;
+    eng::Node* list = self->FindAChild("Content");
+    if (list && index < list->ChildCount()) self->InitSingleItem(list->Child(index), data);
   });
 }
 

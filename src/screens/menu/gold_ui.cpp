@@ -21,13 +21,8 @@ std::shared_ptr<GoldNotEnoughUI> GoldNotEnoughUI::Create() {
   return form;
 }
 
-void GoldNotEnoughUI::SetType() {
-  CurrentUIType().UIForms_Type = UIFormsType::PopUp;
-  CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
-}
-
 void GoldNotEnoughUI::Init() {
-  SetType();
+  MakePopUp(*this);
   Redisplay();
 }
 
@@ -57,7 +52,8 @@ void GoldNotEnoughUI::Attach() {
 void GoldNotEnoughUI::GetListPrice() {
   for (int n = 1; n <= kProducts; ++n) {
     std::string name = "Coins" + std::to_string(n);
-    SetText("IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text", Device::Store().GetLocalizedPriceString(name));
+    SetText("IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text",
+            Device::Store().GetLocalizedPriceString(name));
   }
 }
 
@@ -74,9 +70,10 @@ void GoldNotEnoughUI::OnClickADBtn() {
   std::weak_ptr<GoldNotEnoughUI> weak = std::static_pointer_cast<GoldNotEnoughUI>(shared_from_this());
   int32_t pay = gold;
   Device::Ads().ShowRewardedVideo([weak, pay](bool) {
+    // Closed first, so that the gold-gain screen it opens is not the pop-up the close takes.
+    if (auto self = weak.lock()) self->Close();
     SaveModel::AddGold(pay, true);
     MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES, pay);
-    if (auto self = weak.lock()) self->Close();
   });
 }
 
@@ -99,8 +96,7 @@ std::shared_ptr<GetGoldUI> GetGoldUI::Create(int32_t gold) {
 }
 
 void GetGoldUI::Init(int32_t value) {
-  CurrentUIType().UIForms_Type = UIFormsType::PopUp;
-  CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
+  MakePopUp(*this);
   CreateAndAttachRoot("GetGoldUI");
   gold = value;
   Attach();

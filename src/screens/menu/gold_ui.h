@@ -33,9 +33,6 @@ class GoldNotEnoughUI : public UIBase {
   void OnClickRestore();
   // The node that holds the web shop's payment buttons, below the store packs.
   eng::Node* WebShopSlot() const { return FindAChild("WebShop"); }
-
- private:
-  void SetType();
 };
 
 class GetGoldUI : public UIBase {

@@ -103,13 +103,8 @@ std::shared_ptr<SettingUI> SettingUI::Create() {
   return form;
 }
 
-void SettingUI::SetType() {
-  CurrentUIType().UIForms_Type = UIFormsType::PopUp;
-  CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
-}
-
 void SettingUI::Init() {
-  SetType();
+  MakePopUp(*this);
   Redisplay();
 }
 

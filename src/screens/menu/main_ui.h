@@ -52,7 +52,6 @@ class SettingUI : public UIBase {
   void OnClickShareBtn();
 
  private:
-  void SetType();
   void ShowSwitch(const std::string& row, bool on);
 };
 

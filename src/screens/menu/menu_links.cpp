@@ -38,25 +38,25 @@ MenuLinks Defaults() {
   MenuLinks l;
   l.buyCoins = [](int n) {
     std::string name = "Coins" + std::to_string(n);
-    Device::Store().BuyProduct(name, [name](IAPOperationStatus status, const std::string& message,
-                                            const StoreProduct& product) {
-      if (status != IAPOperationStatus::success) {
-        eng::Log::Warning("purchase of " + name + " failed: " + message);
-        return;
-      }
-      SaveModel::AddGold(product.value, true);
-    });
+    Device::Store().BuyProduct(
+        name, [name](IAPOperationStatus status, const std::string& message, const StoreProduct& product) {
+          if (status != IAPOperationStatus::success) {
+            eng::Log::Warning("purchase of " + name + " failed: " + message);
+            return;
+          }
+          SaveModel::AddGold(product.value, true);
+        });
   };
   l.buyRemoveAds = [] {
-    Device::Store().BuyProduct("RemoveAds", [](IAPOperationStatus status, const std::string& message,
-                                               const StoreProduct&) {
-      if (status != IAPOperationStatus::success) {
-        eng::Log::Warning("purchase of RemoveAds failed: " + message);
-        return;
-      }
-      SaveModel::RemoveAD();
-      Device::Ads().RemoveAds(true);
-    });
+    Device::Store().BuyProduct(
+        "RemoveAds", [](IAPOperationStatus status, const std::string& message, const StoreProduct&) {
+          if (status != IAPOperationStatus::success) {
+            eng::Log::Warning("purchase of RemoveAds failed: " + message);
+            return;
+          }
+          SaveModel::RemoveAD();
+          Device::Ads().RemoveAds(true);
+        });
   };
   l.restorePurchases = [] {
     Device::Store().RestorePurchases(
@@ -97,6 +97,11 @@ std::string MenuPages::Rating() {
 }
 std::string MenuPages::ShareLink() {
   return "mailto:?subject=" + Encode("Quillmar") + "&body=" + Encode("Link the pairs with me: " + Rating());
+}
+
+void MakePopUp(UIBase& form) {
+  form.CurrentUIType().UIForms_Type = UIFormsType::PopUp;
+  form.CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
 }
 
 void InstallMenuScreens() {

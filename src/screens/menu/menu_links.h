@@ -8,6 +8,10 @@
 
 namespace qm {
 
+class UIBase;
+// The descriptor of the menu's dialogs: the pop-up layer and stack, other fields at their defaults.
+void MakePopUp(UIBase& form);
+
 struct MenuLinks {
   // Opens the level-play form; unset, the request is logged.
   std::function<void()> openLevel;

@@ -35,7 +35,8 @@ void NoviceGuideUI::Attach() {
   SetText("Title", "HOW TO PLAY ?");
   SetText("ErrTipLabel", "The connection 3 or more inflection poins is not allowed.");
   SetText("TipLabel", "Click to match the same block.");
-  for (const char* tile : {"Step1/Item2", "Step1/Item3", "Step2/Item1", "Step2/Item4", "Step3/Item2", "Step3/Item3"})
+  for (const char* tile :
+       {"Step1/Item2", "Step1/Item3", "Step2/Item1", "Step2/Item4", "Step3/Item2", "Step3/Item3"})
     AddBtnListener(tile, [this] { OnClickStepBtn(); });
   AddBtnListener("OKBtn", [this] { OnClickOKBtn(); });
   // Seen from the moment it shows, whether or not the player reaches the end.
@@ -70,10 +71,14 @@ eng::Node* StepNode(eng::Node* root, int step) {
 
 std::vector<std::string> GuideSteps::TappableTiles(int step) const {
   switch (step) {
-    case 1: return {"Item2", "Item3"};
-    case 2: return {"Item1", "Item4"};
-    case 3: return {"Item2", "Item3"};
-    default: return {};
+    case 1:
+      return {"Item2", "Item3"};
+    case 2:
+      return {"Item1", "Item4"};
+    case 3:
+      return {"Item2", "Item3"};
+    default:
+      return {};
   }
 }
 
@@ -107,8 +112,10 @@ void GuideSteps::ShowStep(int step) {
     auto tiles = TappableTiles(step);
     eng::Node* target = tiles.empty() ? nullptr : StepNode(root, step)->Find(tiles[0]);
     hand->SetActive(target != nullptr);
-    if (target) hand->rect.anchoredPosition = {target->rect.anchoredPosition.x + 50,
-                                               target->rect.anchoredPosition.y + StepNode(root, step)->rect.anchoredPosition.y - 70};
+    if (target)
+      hand->rect.anchoredPosition = {
+          target->rect.anchoredPosition.x + 50,
+          target->rect.anchoredPosition.y + StepNode(root, step)->rect.anchoredPosition.y - 70};
   }
   for (int d = 0; d < kSteps; ++d)
     if (eng::Node* dot = root->Find("Progress/Dot" + std::to_string(d)))
@@ -177,8 +184,7 @@ std::shared_ptr<IntroductionUI> IntroductionUI::Create() {
 }
 
 void IntroductionUI::Init() {
-  CurrentUIType().UIForms_Type = UIFormsType::PopUp;
-  CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
+  MakePopUp(*this);
   Redisplay();
 }
 
@@ -205,8 +211,7 @@ std::shared_ptr<ConfirmDialogUI> ConfirmDialogUI::Create() {
 }
 
 void ConfirmDialogUI::Init() {
-  CurrentUIType().UIForms_Type = UIFormsType::PopUp;
-  CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
+  MakePopUp(*this);
   CreateAndAttachRoot("ConfirmDialogUI");
   AddBtnListener("BtnClose", [this] { onClickBtnClose(); });
   AddBtnListener("BtnConfirm", [this] { onClickBtnConfirm(); });

@@ -15,6 +15,7 @@
 #include "core/startup/game_manager.h"
 #include "data/gallery_model.h"
 #include "data/save_model.h"
+#include "engine/prefs.h"
 #include "engine/resources.h"
 #include "game/config.h"
 #include "platform/fakes.h"
@@ -69,8 +70,9 @@ class MenuTest : public ::testing::Test {
       if (fs::exists(AssetsDir() / d)) fs::create_directory_symlink(AssetsDir() / d, scratch.Path() / d);
     fs::copy(AssetsDir() / "Config", scratch.Path() / "Config", fs::copy_options::recursive);
     WriteFile(scratch.Path() / "Config/Common.json", commonJson);
+    qm::SaveModel::Reset();  // drops the screens it opens too: UseStore hands them back
+    eng::PrefStore::ResetShared();
     UseStore(scratch.Path());
-    qm::SaveModel::Reset();
     qm::SaveModel::DeSerialize();
   }
   // The form of a name the manager shows now, or nullptr.
@@ -82,6 +84,8 @@ class MenuTest : public ::testing::Test {
       if (f && f->root && f->uiName.rfind(name, 0) == 0) return std::dynamic_pointer_cast<T>(f);
     return nullptr;
   }
+  // Past the opening and closing animations of pop-ups (their buttons wait for them).
+  void Settle() { h->Seconds(0.4); }
   bool Showing(const std::string& viewName) {
     eng::Node* n = h->World().Find(viewName);
     return n && n->ActiveInHierarchy();

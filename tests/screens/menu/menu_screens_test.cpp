@@ -25,7 +25,7 @@ TEST_F(MenuTest, TheRemoveAdsButtonFollowsTheStoredSwitchWhenTheMenuIsBuilt) {
     else
       h->Prefs().SetInt("isRemoveAds", c.stored);
     qm::MainUI::Create();
-    h->Frames(1);
+    Settle();
     EXPECT_EQ(h->Active("MainUI/NoadBtn"), c.shown) << c.stored;
   }
 }
@@ -34,10 +34,10 @@ TEST_F(MenuTest, TheMainMenuWritesItsTextsAndTheGoldAndHidesTheClearButton) {
   device.localization.texts[{qm::Language::en, qm::TextKey::MainUI_PlayBtn_id}] = "Play";
   qm::SaveModel::GetPlayer().gold = 1234;
   qm::MainUI::Create();
-  h->Frames(1);
+  Settle();
   EXPECT_EQ(h->Text("MainUI/PlayBtn/Text"), "Play");
   EXPECT_EQ(h->Text("MainUI/GalleryBtn/Text"), "[MainUI_GalleryBtn_text]");
-  EXPECT_EQ(h->Text("MainUI/ShopBtn/Text"), "[MainUI_Shopbtn]");
+  EXPECT_EQ(h->Text("MainUI/TopArea/ShopBtn/Text"), "[MainUI_Shopbtn]");
   EXPECT_EQ(h->Text("MainUI/TopArea/Gold/Text"), "1234");
   EXPECT_FALSE(h->Active("MainUI/ClearBtn"));
 }
@@ -47,25 +47,27 @@ TEST_F(MenuTest, MenuButtonsOpenTheirScreens) {
     const char* button;
     const char* view;
   };
-  const Case cases[] = {{"SetBtn", "SettingUI"},          {"GalleryBtn", "GalleryUI"},
-                        {"HelpBtn", "IntroductionUI"},    {"ShopBtn", "GoldNotEnoughUI"}};
+  const Case cases[] = {{"TopArea/SetBtn", "SettingUI"},
+                        {"GalleryBtn", "GalleryUI"},
+                        {"HelpBtn", "IntroductionUI"},
+                        {"TopArea/ShopBtn", "GoldNotEnoughUI"}};
   for (const Case& c : cases) {
     qm::MainUI::Create();
-    h->Frames(1);
+    Settle();
     ASSERT_TRUE(h->Tap(std::string("MainUI/") + c.button)) << c.button;
-    h->Frames(1);
+    Settle();
     EXPECT_TRUE(Showing(c.view)) << c.button;
     ASSERT_TRUE(h->Tap(std::string(c.view) + "/Panel/CloseBtn")) << c.view;
-    h->Frames(2);
+    h->Seconds(0.5);
     EXPECT_FALSE(Showing(c.view)) << c.view;
   }
 }
 
 TEST_F(MenuTest, PlayShowsTheTutorialOncePerRecordThenTheLevel) {
   qm::MainUI::Create();
-  h->Frames(1);
+  Settle();
   ASSERT_TRUE(h->Tap("MainUI/PlayBtn"));
-  h->Frames(1);
+  Settle();
   EXPECT_TRUE(Showing("NoviceGuide"));
   EXPECT_FALSE(Showing("MainUI"));  // the tutorial replaces the menu
   EXPECT_EQ(levelsOpened, 0);
@@ -74,20 +76,20 @@ TEST_F(MenuTest, PlayShowsTheTutorialOncePerRecordThenTheLevel) {
   qm::SaveModel::Reset();
   qm::SaveModel::DeSerialize();
   qm::MainUI::Create();
-  h->Frames(1);
+  Settle();
   ASSERT_TRUE(h->Tap("MainUI/PlayBtn"));
   EXPECT_EQ(levelsOpened, 1);
   EXPECT_FALSE(Showing("NoviceGuide"));
   // A fresh record sees it again.
   qm::SaveModel::CreateSave();
   ASSERT_TRUE(h->Tap("MainUI/PlayBtn"));
-  h->Frames(1);
+  Settle();
   EXPECT_TRUE(Showing("NoviceGuide"));
 }
 
 TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
   auto guide = qm::NoviceGuideUI::Create();
-  h->Frames(1);
+  Settle();
   EXPECT_EQ(h->Text("NoviceGuide/Title"), "HOW TO PLAY ?");
   EXPECT_TRUE(h->Active("NoviceGuide/Board/Step1"));
   // Any of the tappable tiles counts; State follows the count of taps.
@@ -115,7 +117,7 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
 
 TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
   qm::SettingUI::Create();
-  h->Frames(1);
+  Settle();
   for (const char* row : {"Sound", "Music", "Notify"}) {
     for (int press = 0; press < 3; ++press) {
       std::string on = std::string("SettingUI/Panel/") + row + "/SwitchBtn/OnImage";
@@ -133,23 +135,27 @@ TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
   qm::SaveModel::DeSerialize();
   EXPECT_FALSE(qm::SaveModel::SoundSwith());
   EXPECT_FALSE(qm::SaveModel::MusicSwith());
+  ASSERT_TRUE(h->Tap("SettingUI/Panel/CloseBtn"));
+  h->Seconds(0.5);
   qm::SettingUI::Create();
-  h->Frames(1);
+  Settle();
   EXPECT_FALSE(h->Active("SettingUI/Panel/Music/SwitchBtn/OnImage"));
   EXPECT_TRUE(h->Active("SettingUI/Panel/Music/SwitchBtn/OffImage"));
 }
 
 TEST_F(MenuTest, ThePageButtonsOpenTheConfiguredAddresses) {
   qm::SettingUI::Create();
-  h->Frames(1);
+  Settle();
   for (const char* b : {"PrivacyBtn", "TermsBtn", "ScoreBtn", "ShareBtn"})
     ASSERT_TRUE(h->Tap(std::string("SettingUI/Panel/") + b)) << b;
   ASSERT_EQ(device.opener.opened.size(), 4u);
   EXPECT_EQ(device.opener.opened[0], qm::MenuPages::Privacy());
   EXPECT_EQ(device.opener.opened[1], qm::MenuPages::Terms());
   EXPECT_EQ(device.opener.opened[2], qm::MenuPages::Rating());
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(device.opener.opened[i].rfind("https://", 0), 0u) << device.opener.opened[i];
-  EXPECT_EQ(device.opener.opened[3].rfind("mailto:?subject=Quillmar&body=", 0), 0u) << device.opener.opened[3];
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(device.opener.opened[i].rfind("https://", 0), 0u) << device.opener.opened[i];
+  EXPECT_EQ(device.opener.opened[3].rfind("mailto:?subject=Quillmar&body=", 0), 0u)
+      << device.opener.opened[3];
   EXPECT_TRUE(qm::IsOpenableUrl(device.opener.opened[3]));
 }
 
@@ -166,26 +172,25 @@ TEST_F(MenuTest, TheShopsVideoPaysTheConfiguredGoldAndClosesIt) {
   for (const Case& c : cases) {
     UseCommon(c.common);
     std::vector<int> messages;
-    qm::MessageCenter::AddMsgListener(qm::MyMessageType::GAME_UI,
-                                      qm::DelMessageDelivery(this, "gold", [&](const qm::KeyValuesUpdate& kv) {
-                                        if (kv.Key() == qm::MyMessage::REFRESH_RES)
-                                          messages.push_back(std::any_cast<int>(kv.Values()));
-                                      }));
+    qm::MessageCenter::AddMsgListener(
+        qm::MyMessageType::GAME_UI, qm::DelMessageDelivery(this, "gold", [&](const qm::KeyValuesUpdate& kv) {
+          if (kv.Key() == qm::MyMessage::REFRESH_RES) messages.push_back(std::any_cast<int>(kv.Values()));
+        }));
     int before = qm::SaveModel::GetPlayer().gold;
     qm::GoldNotEnoughUI::Create();
-    h->Frames(1);
+    Settle();
     EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/AdBtn/Text"), c.label);
     EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/Gold/Text"), std::to_string(before));
     ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/AdBtn"));
     ASSERT_TRUE(device.ads.FinishVideo(false));  // paid whether or not it was watched to the end
-    h->Frames(2);
+    h->Seconds(0.5);
     EXPECT_EQ(qm::SaveModel::GetPlayer().gold, before + c.pays);
     EXPECT_EQ(messages, std::vector<int>{c.pays});
     EXPECT_FALSE(Showing("GoldNotEnoughUI"));
     EXPECT_TRUE(Showing("GetGoldUI"));
     EXPECT_EQ(h->Text("GetGoldUI/Value"), "x" + std::to_string(c.pays));
     ASSERT_TRUE(h->Tap("GetGoldUI"));  // a tap anywhere closes it
-    h->Frames(2);
+    h->Seconds(0.5);
     EXPECT_FALSE(Showing("GetGoldUI"));
     qm::MessageCenter::RemoveAllMsgListener();
     qm::Config::Reset();
@@ -194,7 +199,7 @@ TEST_F(MenuTest, TheShopsVideoPaysTheConfiguredGoldAndClosesIt) {
 
 TEST_F(MenuTest, ACoinPackClosesTheShopAtOnceAndPaysWhenTheStoreSaysSo) {
   qm::GoldNotEnoughUI::Create();
-  h->Frames(1);
+  Settle();
   for (int n = 1; n <= 5; ++n)
     EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text"),
               device.store.GetLocalizedPriceString("Coins" + std::to_string(n)));
@@ -202,17 +207,17 @@ TEST_F(MenuTest, ACoinPackClosesTheShopAtOnceAndPaysWhenTheStoreSaysSo) {
   EXPECT_NE(qm::GoldNotEnoughUI::instance.lock(), nullptr);
   int before = qm::SaveModel::GetPlayer().gold;
   ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/IAP_Product/IAP_3/Buy"));
-  h->Frames(1);
+  Settle();
   EXPECT_FALSE(Showing("GoldNotEnoughUI"));  // before the store has answered
   EXPECT_EQ(device.store.buys, std::vector<std::string>{"Coins3"});
   EXPECT_TRUE(h->Log().Contains("ON CLICK IAP_3"));
   ASSERT_TRUE(device.store.Complete(qm::IAPOperationStatus::success));
-  h->Frames(1);
+  Settle();
   EXPECT_EQ(qm::SaveModel::GetPlayer().gold, before + device.store.Find("Coins3")->value);
   EXPECT_TRUE(Showing("GetGoldUI"));
   // A failed purchase pays nothing.
   qm::GoldNotEnoughUI::Create();
-  h->Frames(1);
+  Settle();
   ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/IAP_Product/IAP_1/Buy"));
   int after = qm::SaveModel::GetPlayer().gold;
   ASSERT_TRUE(device.store.Complete(qm::IAPOperationStatus::fail, "cancelled"));
@@ -220,11 +225,12 @@ TEST_F(MenuTest, ACoinPackClosesTheShopAtOnceAndPaysWhenTheStoreSaysSo) {
 }
 
 TEST_F(MenuTest, GalleryEntriesShowOwnershipUseAndPrices) {
-  // Shipped themes: 1-3 owned and in use; 4 "pay" 300; 5 "ad"; 6 "pay" 400. The player has 300.
-  qm::GalleryModel::UseGallery(1);
-  ASSERT_TRUE(qm::GalleryModel::UnloadGallery(3));  // owned, not in use
+  // Shipped themes: 1-3 owned, 1 and 2 in use; 4 "pay" 300; 5 "ad"; 6 "pay" 400. The player
+  // has 300.
+  ASSERT_TRUE(qm::GalleryModel::GalleryUsed(1) && qm::GalleryModel::HaveThisGallery(3));
+  ASSERT_FALSE(qm::GalleryModel::GalleryUsed(3));
   auto gallery = qm::GalleryUI::Create();
-  h->Frames(1);
+  Settle();
   eng::Node* content = h->Find("GalleryUI/Panel/Scroll/Content");
   ASSERT_NE(content, nullptr);
   ASSERT_EQ(content->ChildCount(), qm::GalleryModel::galleryData.size());
@@ -233,10 +239,10 @@ TEST_F(MenuTest, GalleryEntriesShowOwnershipUseAndPrices) {
     bool masks, choose, unlock, unlockBtn, adBtn, payBtn;
   };
   const Case cases[] = {
-      {0, false, true, false, true, false, false},   // owned, in use
-      {2, false, false, true, true, false, false},   // owned, not in use
-      {3, true, false, false, false, false, true},   // "pay", not owned
-      {4, true, false, false, false, true, false},   // "ad", not owned
+      {0, false, true, false, true, false, false},  // owned, in use
+      {2, false, false, true, true, false, false},  // owned, not in use
+      {3, true, false, false, false, false, true},  // "pay", not owned
+      {4, true, false, false, false, true, false},  // "ad", not owned
   };
   for (const Case& c : cases) {
     eng::Node* e = content->Child(c.entry);
@@ -249,12 +255,15 @@ TEST_F(MenuTest, GalleryEntriesShowOwnershipUseAndPrices) {
     EXPECT_EQ(e->Find("ButtonGroup/PayBtn")->ActiveSelf(), c.payBtn) << c.entry;
     const auto& gd = qm::GalleryModel::galleryData[c.entry];
     EXPECT_EQ(eng::Driver::TextOf(e->Find("Title")), gd.name);
-    EXPECT_EQ(e->Find("ItemGroup/Item6/Bg/Image")->Get<eng::Image>()->sprite.find("img_" + gd.imgName + "_6") !=
-                  std::string::npos,
-              true)
+    EXPECT_EQ(
+        e->Find("ItemGroup/Item6/Bg/Image")->Get<eng::Image>()->sprite.find("img_" + gd.imgName + "_6") !=
+            std::string::npos,
+        true)
         << e->Find("ItemGroup/Item6/Bg/Image")->Get<eng::Image>()->sprite;
   }
-  auto priceColour = [&](size_t entry) { return content->Child(entry)->Find("PayBtn/Value")->Get<eng::Text>()->color; };
+  auto priceColour = [&](size_t entry) {
+    return content->Child(entry)->Find("PayBtn/Value")->Get<eng::Text>()->color;
+  };
   EXPECT_EQ(priceColour(3), (eng::Color{255, 255, 255, 255}));  // 300 with 300 gold
   EXPECT_EQ(priceColour(5), (eng::Color{255, 0, 0, 255}));      // 400 with 300 gold
   EXPECT_EQ(eng::Driver::TextOf(content->Child(5)->Find("PayBtn/Value")), "400");
@@ -262,17 +271,20 @@ TEST_F(MenuTest, GalleryEntriesShowOwnershipUseAndPrices) {
 
 TEST_F(MenuTest, BuyingAThemeShowsChooseAtOnceAndAShortageOpensTheShop) {
   auto gallery = qm::GalleryUI::Create();
-  h->Frames(1);
+  Settle();
   eng::Node* content = h->Find("GalleryUI/Panel/Scroll/Content");
   // Not enough gold for the 400 theme: the shop opens and nothing changes.
   eng::Node* dear = content->Child(5);
   gallery->OnClickPay(dear, qm::GalleryModel::galleryData[5]);
-  h->Frames(1);
+  Settle();
   EXPECT_TRUE(Showing("GoldNotEnoughUI"));
   EXPECT_FALSE(qm::GalleryModel::HaveThisGallery(qm::GalleryModel::galleryData[5].id));
   EXPECT_EQ(qm::SaveModel::GetPlayer().gold, 300);
   ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/CloseBtn"));
-  h->Frames(2);
+  h->Seconds(0.5);
+  // Closing the shop redisplays the gallery: a new view.
+  content = h->Find("GalleryUI/Panel/Scroll/Content");
+  dear = content->Child(5);
   // Enough for the 300 one.
   eng::Node* cheap = content->Child(3);
   gallery->OnClickPay(cheap, qm::GalleryModel::galleryData[3]);
@@ -309,11 +321,13 @@ TEST_F(MenuTest, TheLastThemesInUseStayAndTheHintSaysTheConfiguredMinimum) {
     device.localization.language = c.language;
     device.toast.shown.clear();
     auto gallery = qm::GalleryUI::Create();
-    h->Frames(1);
+    Settle();
     eng::Node* content = h->Find("GalleryUI/Panel/Scroll/Content");
-    // Out of use down to the minimum, then refused.
-    if (c.minimum == 1) gallery->OnClickItem(content->Child(1), qm::GalleryModel::galleryData[1]);
-    ASSERT_EQ(qm::GalleryModel::currentGalleryData.size(), 1u + (c.minimum == 2));
+    // Out of use down to the minimum; one more is refused.
+    if (qm::GalleryModel::currentGalleryData.size() > static_cast<size_t>(c.minimum))
+      gallery->OnClickItem(content->Child(1), qm::GalleryModel::galleryData[1]);
+    ASSERT_EQ(qm::GalleryModel::currentGalleryData.size(), static_cast<size_t>(c.minimum));
+    ASSERT_TRUE(device.toast.shown.empty());
     gallery->OnClickItem(content->Child(0), qm::GalleryModel::galleryData[0]);
     EXPECT_TRUE(qm::GalleryModel::GalleryUsed(1)) << c.hint;
     ASSERT_EQ(device.toast.shown.size(), 1u) << c.hint;
@@ -327,7 +341,7 @@ TEST_F(MenuTest, TheLastThemesInUseStayAndTheHintSaysTheConfiguredMinimum) {
 
 TEST_F(MenuTest, TheGalleryListScrollsByDragAndWheel) {
   qm::GalleryUI::Create();
-  h->Frames(1);
+  h->Seconds(1);  // past the pop-up's opening animation
   eng::Node* content = h->Find("GalleryUI/Panel/Scroll/Content");
   eng::Node* view = h->Find("GalleryUI/Panel/Scroll");
   h->Engine().Layout();
@@ -346,14 +360,14 @@ TEST_F(MenuTest, TheGalleryListScrollsByDragAndWheel) {
   ev(T::PointerDown, cx, cy);
   ev(T::PointerMove, cx, cy - 150);
   ev(T::PointerUp, cx, cy - 150);
-  h->Frames(1);
+  Settle();
   EXPECT_FLOAT_EQ(content->ScreenRect().y, top - 150);
   ev(T::PointerMove, cx, cy);
   ev(T::Wheel, cx, cy, 1);
-  h->Frames(1);
+  Settle();
   EXPECT_GT(content->ScreenRect().y, top - 150);
   ev(T::Wheel, cx, cy, -1000);  // to the end: the last entry is in view
-  h->Frames(1);
+  Settle();
   const eng::RectF& last = content->Child(content->ChildCount() - 1)->ScreenRect();
   EXPECT_LE(last.y + last.h, v.y + v.h + 1);
   EXPECT_EQ(qm::SaveModel::GetPlayer().galleryIds.size(), 3u);  // scrolling bought nothing
@@ -363,17 +377,17 @@ TEST_F(MenuTest, TheConfirmDialogAnswersOnceAndNeedsNoCallback) {
   for (bool confirm : {false, true}) {
     auto d = qm::ConfirmDialogUI::Create();
     d->SetTitle("Leave?").SetContent("Your board is kept.");
-    h->Frames(1);
+    Settle();
     EXPECT_EQ(h->Text("ConfirmDialogUI/Panel/TextTitle"), "Leave?");
     EXPECT_EQ(h->Text("ConfirmDialogUI/Panel/TextContent"), "Your board is kept.");
     ASSERT_TRUE(h->Tap(confirm ? "ConfirmDialogUI/Panel/BtnConfirm" : "ConfirmDialogUI/Panel/BtnClose"));
-    h->Frames(2);
+    h->Seconds(0.5);
     EXPECT_FALSE(Showing("ConfirmDialogUI"));
   }
   std::vector<bool> answers;
   for (bool confirm : {true, false}) {
     qm::ConfirmDialogUI::Create()->SetCallBack([&](bool yes) { answers.push_back(yes); });
-    h->Frames(1);
+    Settle();
     ASSERT_TRUE(h->Tap(confirm ? "ConfirmDialogUI/Panel/BtnConfirm" : "ConfirmDialogUI/Panel/BtnClose"));
     h->Frames(2);
   }
@@ -382,7 +396,7 @@ TEST_F(MenuTest, TheConfirmDialogAnswersOnceAndNeedsNoCallback) {
 
 TEST_F(MenuTest, TheIntroductionPageWritesThePropTexts) {
   qm::IntroductionUI::Create();
-  h->Frames(1);
+  Settle();
   EXPECT_EQ(h->Text("IntroductionUI/Panel/Top/TitleText"), "[IntroductionUI_Title]");
   EXPECT_EQ(h->Text("IntroductionUI/Panel/Image2/PropHint2"), "[IntroductionUI_PropHint2]");
 }
@@ -400,13 +414,13 @@ TEST_F(MenuTest, StartUpShowsTheMenuTheBannerAndTheConsentOnlyOnce) {
     EXPECT_TRUE(device.ads.bannerShown);
     EXPECT_EQ(device.ads.consentShows, consentKnown ? 0 : 1);
     qm::GameManager::Instance()->GetNode()->Destroy();  // a new run
-    h->Frames(1);
+    Settle();
   }
 }
 
 TEST_F(MenuTest, TheMenuIsPlayableByKeyboardThroughTheSamePath) {
   qm::MainUI::Create();
-  h->Frames(1);
+  Settle();
   using T = eng::InputEvent::Type;
   h->Driver().Key(T::NavigateDown);  // keyboard play starts near the middle: the play button
   EXPECT_EQ(h->Engine().Input().Focused(), h->Find("MainUI/PlayBtn"));
@@ -414,12 +428,12 @@ TEST_F(MenuTest, TheMenuIsPlayableByKeyboardThroughTheSamePath) {
   h->Driver().Key(T::NavigateRight);
   EXPECT_EQ(h->Engine().Input().Focused(), h->Find("MainUI/HelpBtn"));
   h->Driver().Key(T::KeyEnter);
-  h->Frames(1);
+  Settle();
   EXPECT_TRUE(Showing("IntroductionUI"));
   h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up
   EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/CloseBtn"));
   h->Driver().Key(T::Activate);
-  h->Frames(2);
+  h->Seconds(0.5);
   EXPECT_FALSE(Showing("IntroductionUI"));
 }
 
