@@ -4,8 +4,9 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 ARGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench format sanitize clean
+.PHONY: all deps configure build run test bench format sanitize clean install package
 
 all: build
 
@@ -23,6 +24,14 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The program, its assets, a desktop entry and icons under PREFIX (bin/, share/).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/ (install it with: sudo apt install ./$(BUILD)/quillmar_*.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD)

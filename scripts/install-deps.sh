@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -29,5 +29,30 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 echo "install-deps: installing ${missing[*]}"
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${cmd[@]}"
+
+# Another apt or dpkg (an unattended upgrade, a second build) may hold the package locks. Wait
+# for them, up to QM_APT_WAIT seconds in all (default 300), rather than fail at once.
+deadline=$(($(date +%s) + ${QM_APT_WAIT:-300}))
+apt_retry() {
+  local out status
+  out=$(mktemp)
+  while :; do
+    status=0
+    "$@" -o DPkg::Lock::Timeout=30 2>&1 | tee "$out" || status=$?
+    [ $status -eq 0 ] && rm -f "$out" && return 0
+    if ! grep -q -e 'Could not get lock' -e 'Unable to acquire the dpkg frontend lock' \
+      -e 'Unable to lock directory' "$out"; then
+      rm -f "$out"
+      return $status
+    fi
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      echo "install-deps: the package locks are still held after ${QM_APT_WAIT:-300} s; giving up" >&2
+      rm -f "$out"
+      return $status
+    fi
+    echo "install-deps: another package manager holds the lock; waiting"
+    sleep 5
+  done
+}
+apt_retry apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt_retry "${cmd[@]}"

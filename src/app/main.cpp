@@ -38,11 +38,16 @@ const char* kUsage =
     "  --screenshot FILE  write a PNG of the screen after start-up (or after the script)\n"
     "  --data-dir DIR     folder of the preference file (default $XDG_DATA_HOME/quillmar\n"
     "                     or ~/.local/share/quillmar)\n"
-    "  --assets DIR       the resource store (default: the source tree's assets, else ./assets)\n"
-    "  --seed N           seed the shared random source (default: from the device)\n"
+    "  --assets DIR       the resource store (default: ../share/quillmar/assets beside the\n"
+    "                     program when installed, else the source tree's, else ./assets)\n"
+    "  --seed N           seed the shared random source, so the same seed and taps deal the\n"
+    "                     same boards (default: from the device); the player id of a new\n"
+    "                     record stays random: it is an identity, not a game value\n"
     "  --scene NAME       the first scene: Demo (default) or Game (the game's start-up)\n"
     "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
+    "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
+    "  resource store, 4 a headless or script run whose progress could not all be saved\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n";
 
@@ -63,10 +68,33 @@ std::string DefaultDataDir() {
   return ".quillmar";
 }
 
-std::string DefaultAssets() {
+// An installed program keeps its resources in ../share/quillmar/assets beside its own folder;
+// a build-tree program uses the source tree's; anything else looks in the working folder.
+std::string DefaultAssets(const char* argv0) {
   std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec && argv0) exe = std::filesystem::absolute(argv0, ec);
+  if (!ec && !exe.empty()) {
+    std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "quillmar" / "assets";
+    if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal().string();
+  }
   if (std::filesystem::is_directory(QM_DEFAULT_ASSETS, ec)) return QM_DEFAULT_ASSETS;
   return "assets";
+}
+
+// The resource store must exist and hold its configuration, or every screen would be black.
+bool CheckAssets(const std::string& assets) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(assets, ec)) {
+    std::fprintf(stderr, "quillmar: the resource folder %s does not exist (see --assets)\n", assets.c_str());
+    return false;
+  }
+  if (!std::filesystem::is_directory(std::filesystem::path(assets) / "Config", ec)) {
+    std::fprintf(stderr, "quillmar: the resource folder %s holds no Config/ folder (see --assets)\n",
+                 assets.c_str());
+    return false;
+  }
+  return true;
 }
 
 // 0 to run, otherwise the exit code (+1: 0 means "print and exit 0").
@@ -220,11 +248,12 @@ int main(int argc, char** argv) {
   // Keeps everything said from the start, for expect-log; the console still shows it.
   eng::LogCapture log(false);
 
-  const std::string assets = opt.assets.empty() ? DefaultAssets() : opt.assets;
+  const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
+  if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
     faults += qm::CheckLocalization(assets, std::cout);
-    if (faults == 0) std::printf("configuration under %s: no faults\n", assets.c_str());
+    std::printf("configuration under %s: %s\n", assets.c_str(), faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
   }
   eng::Resources::SetRoot(assets);
@@ -234,10 +263,9 @@ int main(int argc, char** argv) {
     eng::Random::SeedSharedFromDevice();
 
   std::string dataDir = opt.dataDir.empty() ? DefaultDataDir() : opt.dataDir;
-  std::error_code ec;
-  std::filesystem::create_directories(dataDir, ec);
-  if (ec) eng::Log::Warning("cannot create the data folder " + dataDir + ": " + ec.message());
-  eng::PrefStore::Shared().Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  eng::PrefStore& prefs = eng::PrefStore::Shared();
+  prefs.Open((std::filesystem::path(dataDir) / "prefs.json").string());
+  prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
   InstallDeviceServices(opt);
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
@@ -258,6 +286,12 @@ int main(int argc, char** argv) {
     if (!platform) platform = std::make_unique<eng::NullPlatform>();
     code = RunHeadless(*platform, opt, log);
   }
-  eng::PrefStore::Shared().Flush();
+  prefs.Flush();
+  // A run that checks the game must not pass when the player's progress was not saved.
+  if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
+    std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),
+                 prefs.FailedWrites() == 1 ? "" : "s", dataDir.c_str());
+    if (code == 0) code = 4;
+  }
   return code;
 }

@@ -15,12 +15,23 @@ TaskRunner*& Stored() {
   return instance;
 }
 
+// A failing action is logged and goes no further, with or without a scheduler around it.
+void RunGuarded(const TaskRunner::Action& action, const char* what) {
+  try {
+    action();
+  } catch (const std::exception& e) {
+    eng::Log::Error(std::string(what) + " failed: " + e.what());
+  } catch (...) {
+    eng::Log::Error(std::string(what) + " failed: unknown exception");
+  }
+}
+
 eng::Task RunNow(TaskRunner::Action action) {
   if (!action) {
     co_await eng::NextFrame();
     co_return;
   }
-  action();
+  RunGuarded(action, "Task");
 }
 
 eng::Task AfterEndOfFrame(TaskRunner::Action action) {
@@ -62,7 +73,7 @@ eng::TaskScheduler* TaskRunner::Scheduler() {
 eng::TaskHandle TaskRunner::ExcuteTask(Action action) {
   eng::TaskScheduler* s = Scheduler();
   if (!s) {
-    if (action) action();
+    if (action) RunGuarded(action, "Task");
     return {};
   }
   return s->Start(RunNow(std::move(action)), this);
@@ -111,13 +122,7 @@ eng::Task TaskRunner::Worker() {
     else
       co_await eng::WaitSeconds(item.delay);
     // A failing action must not end the worker: the rest of the queue would never run.
-    try {
-      if (item.action) item.action();
-    } catch (const std::exception& e) {
-      eng::Log::Error(std::string("Queued task failed: ") + e.what());
-    } catch (...) {
-      eng::Log::Error("Queued task failed: unknown exception");
-    }
+    if (item.action) RunGuarded(item.action, "Queued task");
   }
 }
 

@@ -33,6 +33,14 @@ void LocalSave::ClearSave() {
 bool LocalSave::HasKey(const std::string& key) {
   return Store().HasKey(key);
 }
+bool LocalSave::UserIsText() {
+  auto v = Store().Get(KEY_LOCAL_SAVE_USER);
+  return v && std::holds_alternative<std::string>(*v);
+}
+void LocalSave::CopyKey(const std::string& from, const std::string& to) {
+  if (auto v = Store().Get(from)) Store().Set(to, *v);
+  Store().Flush();
+}
 
 void LocalSave::SaveInt(int32_t value, const std::string& key) {
   Store().SetInt(key, value);

@@ -25,6 +25,10 @@ class LocalSave {
 
   static void ClearSave();
   static bool HasKey(const std::string& key);
+  // "USER_SAVE" holds a string (absent counts as not text).
+  static bool UserIsText();
+  // Stores a copy of from's value, of whatever kind, under to, then flushes.
+  static void CopyKey(const std::string& from, const std::string& to);
 
   static void SaveInt(int32_t value, const std::string& key);
   static void SaveString(const std::string& value, const std::string& key);

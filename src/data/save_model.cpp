@@ -33,7 +33,9 @@ int32_t ClampGold(int64_t gold) {
 }  // namespace
 
 Save& SaveModel::GetPlayer() {
-  if (!player) CreateSave();
+  // Any operation may come first (a click sound before the game scene): load what is stored
+  // rather than make a fresh record over it.
+  if (!player) DeSerialize();
   return *player;
 }
 
@@ -43,18 +45,41 @@ void SaveModel::CreateSave() {
   CheckSave();
 }
 
-void SaveModel::KeepBadText(const std::string& text) {
+std::string SaveModel::FreeBadKey() {
   std::string base = std::string(KEY_BAD_SAVE_PREFIX) + std::to_string(eng::WallClock::NowUnixSeconds());
   std::string key = base;
   for (int n = 1; LocalSave::HasKey(key); ++n) key = base + "_" + std::to_string(n);
+  return key;
+}
+
+void SaveModel::KeepBadText(const std::string& text) {
+  std::string key = FreeBadKey();
   LocalSave::SaveString(text, key);  // flushed before anything overwrites the record
   eng::Log::Error("Player record kept aside as " + key);
 }
 
+void SaveModel::KeepBadValue() {
+  std::string key = FreeBadKey();
+  LocalSave::CopyKey(LocalSave::KEY_LOCAL_SAVE_USER, key);  // flushed, like KeepBadText
+  eng::Log::Error("Player record kept aside as " + key);
+}
+
 void SaveModel::DeSerialize() {
+  // Loaded early by an operation that came first: only reconcile with the configuration, which
+  // may have been loaded since. Reading the store again would drop unsaved changes.
+  if (player) {
+    CheckSave();
+    return;
+  }
+  if (LocalSave::HasKey(LocalSave::KEY_LOCAL_SAVE_USER) && !LocalSave::UserIsText()) {
+    eng::Log::Error("Player record is not text; starting a new one");
+    KeepBadValue();
+    CreateSave();
+    return;
+  }
   std::string text = LocalSave::LoadUser();
   if (text.empty()) {
-    GetPlayer();
+    CreateSave();
     ForceStorageSave();
     return;
   }
@@ -62,7 +87,6 @@ void SaveModel::DeSerialize() {
   if (!read.isRecord) {
     eng::Log::Error("Player record is not readable; starting a new one");
     KeepBadText(text);
-    player.reset();
     CreateSave();
     return;
   }
@@ -76,7 +100,7 @@ void SaveModel::DeSerialize() {
 
 void SaveModel::CheckSave() {
   if (!player) {
-    CreateSave();  // makes a record and comes back here
+    DeSerialize();  // loads or makes the record and comes back here
     return;
   }
   const JsonNode* common = Config::Instance().commonNode();

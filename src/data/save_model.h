@@ -23,10 +23,13 @@ class SaveModel {
   static std::function<void(int32_t value)> getGoldUI;
   static std::function<void()> goldNotEnoughUI;
 
+  // The record; when none is loaded yet, the stored one is loaded first (DeSerialize), so no
+  // operation ever writes a fresh record over a stored one.
   static Save& GetPlayer();
   static void CreateSave();
-  // Start-up loading from "USER_SAVE". A text that is not a record, or has fields of the wrong
-  // type, is first kept under "USER_SAVE_BAD_<unix seconds>" so no progress is lost.
+  // Start-up loading from "USER_SAVE". A value that is not text, a text that is not a record,
+  // or one with fields of the wrong type, is first kept under "USER_SAVE_BAD_<unix seconds>"
+  // so no progress is lost. With a record already loaded it only reconciles (CheckSave).
   static void DeSerialize();
   static void CheckSave();
   static void ForceStorageSave();
@@ -45,10 +48,11 @@ class SaveModel {
 
   static void LevelUp();
   // Snapshot of the board (rim included, row-major). bombSeconds is what the bomb's countdown
-  // shows; it is stored rounded down when the grid holds the bomb. A null grid only empties the
-  // list.
-  static void ResetItemList(const ItemList* itemList, float bombSeconds = 0);
-  static void ResetItemList(const ItemList& itemList, float bombSeconds = 0) {
+  // shows; it is stored rounded down when the grid holds the bomb. It has no default: a live
+  // bomb saved as 0 would restart at its full countdown on resume. A null grid only empties
+  // the list.
+  static void ResetItemList(const ItemList* itemList, float bombSeconds);
+  static void ResetItemList(const ItemList& itemList, float bombSeconds) {
     ResetItemList(&itemList, bombSeconds);
   }
   static void ClearCurrentLevel();
@@ -63,7 +67,9 @@ class SaveModel {
   static constexpr const char* KEY_BAD_SAVE_PREFIX = "USER_SAVE_BAD_";
 
  private:
+  static std::string FreeBadKey();
   static void KeepBadText(const std::string& text);
+  static void KeepBadValue();
 };
 
 }  // namespace qm

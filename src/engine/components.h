@@ -78,6 +78,7 @@ class Button : public Component {
   Color Tint() const;
 
   bool HandlesPointer() const override { return true; }
+  bool AcceptsFocus() const override { return IsInteractable(); }
   void OnPointerDown(const PointerEvent& e) override;
   void OnPointerUp(const PointerEvent& e) override;
   void OnPointerClick(const PointerEvent& e) override;
@@ -146,6 +147,7 @@ class InputField : public Component {
   void Backspace();
 
   bool HandlesPointer() const override { return true; }
+  bool AcceptsFocus() const override { return interactable; }
   void OnPointerClick(const PointerEvent& e) override;
   void OnDeselect() override;
   void OnDisable() override;

@@ -257,4 +257,26 @@ void Compositor::Compose(const World& world, Vec2 window, DrawList* draw, std::v
   }
 }
 
+void Compositor::AppendFocusRing(DrawList& draw, const RectF& r, const RectF* clip) {
+  float t = std::clamp(std::min(r.w, r.h) * 0.05f, 3.0f, 7.0f);
+  if (clip) draw.commands.emplace_back(PushClip{*clip});
+  // A dark outline under a bright ring, so it shows on light and dark screens alike.
+  auto ring = [&](float out, float width, Color color) {
+    RectF o{r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out};
+    RectF bars[4] = {{o.x, o.y, o.w, width},
+                     {o.x, o.y + o.h - width, o.w, width},
+                     {o.x, o.y + width, width, o.h - 2 * width},
+                     {o.x + o.w - width, o.y + width, width, o.h - 2 * width}};
+    for (const RectF& b : bars) {
+      DrawImage d;
+      d.rect = b;
+      d.color = color;
+      draw.commands.emplace_back(std::move(d));
+    }
+  };
+  ring(2 * t + 1, t + 2, Color{40, 20, 70, 200});
+  ring(2 * t, t, Color{255, 206, 64, 255});
+  if (clip) draw.commands.emplace_back(PopClip{});
+}
+
 }  // namespace eng

@@ -37,6 +37,8 @@ class Compositor {
   // The draw list and the hit targets in final order (the last hit target is the topmost):
   // layers by (camera depth, sorting order), then hierarchy order.
   static void Compose(const World& world, Vec2 window, DrawList* draw, std::vector<HitTarget>* hits);
+  // The keyboard-focus ring around rect (window pixels), on top of everything, cut to clip.
+  static void AppendFocusRing(DrawList& draw, const RectF& rect, const RectF* clip);
 };
 
 }  // namespace eng

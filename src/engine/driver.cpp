@@ -53,6 +53,13 @@ void Driver::Back() {
   Frames(1);
 }
 
+void Driver::Key(InputEvent::Type type) {
+  InputEvent e;
+  e.type = type;
+  engine_.Inject(e);
+  Frames(1);
+}
+
 void Driver::Type(const std::string& utf8) {
   InputEvent e;
   e.type = InputEvent::Type::TextInput;

@@ -29,6 +29,8 @@ class Driver {
   TapResult Tap(const std::string& path);
   TapResult TapAt(Vec2 point);
   void Back();
+  // One key or window event (an arrow, Enter, Space, focus lost or gained) and a frame.
+  void Key(InputEvent::Type type);
   void Type(const std::string& utf8);
 
   // The text a node shows (its label or input field); "" when none.

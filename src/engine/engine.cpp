@@ -51,6 +51,23 @@ std::vector<Node*> Engine::RaycastAll(Vec2 p) {
   return EventSystem::RaycastAll(p, hits_);
 }
 
+void Engine::KeyboardTap() {
+  RefreshHits();
+  Vec2 p;
+  if (!events_.ActivationPoint(hits_, platform_.WindowSize(), p)) return;
+  // The same pointer path as a tap, press and release at the focused element's centre.
+  events_.synthetic_ = true;
+  for (auto type : {InputEvent::Type::PointerDown, InputEvent::Type::PointerUp}) {
+    InputEvent e;
+    e.type = type;
+    e.x = p.x;
+    e.y = p.y;
+    RefreshHits();
+    events_.Route(e, hits_, &platform_);
+  }
+  events_.synthetic_ = false;
+}
+
 bool Engine::Step(double realDt) {
   time_.Advance(realDt);
   frameEvents_.clear();
@@ -64,7 +81,13 @@ bool Engine::Step(double realDt) {
     if (e.type == T::Quit) quit_ = true;
     // Each pointer event aims at the tree as it is now: a click just before may have
     // opened a dialog.
-    if (e.type == T::PointerDown || e.type == T::PointerUp || e.type == T::PointerMove || e.type == T::Wheel)
+    if (e.type == T::Activate || (e.type == T::KeyEnter && !events_.EditingText())) {
+      KeyboardTap();
+      continue;
+    }
+    if (e.type == T::PointerDown || e.type == T::PointerUp || e.type == T::PointerMove ||
+        e.type == T::Wheel || e.type == T::NavigateUp || e.type == T::NavigateDown ||
+        e.type == T::NavigateLeft || e.type == T::NavigateRight)
       RefreshHits();
     events_.Route(e, hits_, &platform_);
   }
@@ -75,7 +98,17 @@ bool Engine::Step(double realDt) {
   world_.LateUpdate(time_);
 
   Layout();
-  Compositor::Compose(world_, platform_.WindowSize(), &drawList_, nullptr);
+  if (events_.FocusVisible()) {
+    Compositor::Compose(world_, platform_.WindowSize(), &drawList_, &hits_);
+    Node* focused = events_.Focused();
+    if (EventSystem::Reachable(focused, hits_)) {
+      RectF clip;
+      bool clipped = events_.FocusClip(clip);
+      Compositor::AppendFocusRing(drawList_, focused->ScreenRect(), clipped ? &clip : nullptr);
+    }
+  } else {
+    Compositor::Compose(world_, platform_.WindowSize(), &drawList_, nullptr);
+  }
   platform_.GetRenderer().Render(drawList_);
   platform_.GetAudio().Update(realDt);
 

@@ -53,6 +53,8 @@ class Engine {
 
  private:
   void RefreshHits();
+  // Enter or Space: a press and release at the focused element, through the pointer routing.
+  void KeyboardTap();
   void StopTasksOf(Node& n);
 
   Platform& platform_;

@@ -1,8 +1,10 @@
 // Pointer, key and text routing.
 #include "engine/event_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/components.h"
 #include "engine/log.h"
@@ -42,7 +44,154 @@ InputField* FocusedField(Node* selected) {
   return f && f->Focused() && f->IsActiveAndEnabled() ? f : nullptr;
 }
 
+Vec2 Centre(const RectF& r) {
+  return {r.x + r.w / 2, r.y + r.h / 2};
+}
+
+// The node that would answer a tap at p: the handler of the topmost target there.
+Node* TapReceiver(Vec2 p, const std::vector<HitTarget>& hits) {
+  auto under = EventSystem::RaycastAll(p, hits);
+  return under.empty() ? nullptr : EventSystem::HandlerOf(under.front());
+}
+
+bool AcceptsFocus(Node* n) {
+  if (!n || !n->ActiveInHierarchy()) return false;
+  for (auto& c : n->Components())
+    if (c->IsActiveAndEnabled() && c->AcceptsFocus()) return true;
+  return false;
+}
+
 }  // namespace
+
+std::vector<EventSystem::FocusCandidate> EventSystem::FocusCandidates(const std::vector<HitTarget>& hits) {
+  std::vector<FocusCandidate> out;
+  std::vector<Node*> seen;
+  for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+    Node* handler = HandlerOf(it->node);
+    if (!AcceptsFocus(handler) || std::find(seen.begin(), seen.end(), handler) != seen.end()) continue;
+    seen.push_back(handler);
+    const RectF& r = handler->ScreenRect();
+    if (r.w <= 0 || r.h <= 0) continue;
+    if (Reachable(handler, hits)) out.push_back({handler, r});
+  }
+  return out;
+}
+
+bool EventSystem::Reachable(Node* handler, const std::vector<HitTarget>& hits) {
+  if (!handler || !handler->ActiveInHierarchy()) return false;
+  Vec2 c = Centre(handler->ScreenRect());
+  ScrollView* scroll = ScrollOf(handler->Parent());
+  if (scroll && !scroll->GetNode()->ScreenRect().Contains(c.x, c.y)) {
+    // Scrolled out of sight: reachable when its list is, at the nearest point of the view.
+    const RectF& v = scroll->GetNode()->ScreenRect();
+    Vec2 p{std::clamp(c.x, v.x + 1, v.x + v.w - 1), std::clamp(c.y, v.y + 1, v.y + v.h - 1)};
+    auto under = RaycastAll(p, hits);
+    return !under.empty() && under.front()->IsDescendantOf(scroll->GetNode());
+  }
+  return TapReceiver(c, hits) == handler;
+}
+
+void EventSystem::SetFocused(Node* node) {
+  focused_ = node;
+  focusVisible_ = node != nullptr;
+  if (!node) return;
+  if (ScrollView* scroll = ScrollOf(node->Parent())) {
+    const RectF& v = scroll->GetNode()->ScreenRect();
+    const RectF& r = node->ScreenRect();
+    Vec2 d;
+    if (r.y < v.y || r.h > v.h)
+      d.y = v.y - r.y;
+    else if (r.y + r.h > v.y + v.h)
+      d.y = v.y + v.h - (r.y + r.h);
+    if (r.x < v.x || r.w > v.w)
+      d.x = v.x - r.x;
+    else if (r.x + r.w > v.x + v.w)
+      d.x = v.x + v.w - (r.x + r.w);
+    if (d.x != 0 || d.y != 0) scroll->ScrollBy(d);
+  }
+}
+
+bool EventSystem::FocusClip(RectF& clip) const {
+  if (!focused_) return false;
+  ScrollView* scroll = ScrollOf(focused_->Parent());
+  if (!scroll) return false;
+  clip = scroll->GetNode()->ScreenRect();
+  return true;
+}
+
+void EventSystem::Navigate(InputEvent::Type dir, const std::vector<HitTarget>& hits, Vec2 window) {
+  auto candidates = FocusCandidates(hits);
+  if (candidates.empty()) return;
+  auto current = std::find_if(candidates.begin(), candidates.end(),
+                              [&](const FocusCandidate& c) { return c.node == focused_; });
+  if (current == candidates.end() || !focusVisible_) {
+    // Keyboard play starts (or the focus went away under a dialog): show the ring on the
+    // element still focused, or on the one nearest the centre of the screen.
+    if (current != candidates.end()) {
+      SetFocused(focused_);
+      return;
+    }
+    Vec2 mid{window.x / 2, window.y / 2};
+    auto best = std::min_element(candidates.begin(), candidates.end(), [&](const auto& a, const auto& b) {
+      Vec2 ca = Centre(a.rect), cb = Centre(b.rect);
+      return std::hypot(ca.x - mid.x, ca.y - mid.y) < std::hypot(cb.x - mid.x, cb.y - mid.y);
+    });
+    SetFocused(best->node);
+    return;
+  }
+  // The nearest element in the direction of the key, keeping to its row or column: a step
+  // sideways counts twice as much as a step along.
+  using T = InputEvent::Type;
+  Vec2 from = Centre(current->rect);
+  const FocusCandidate* best = nullptr;
+  float bestScore = std::numeric_limits<float>::max();
+  for (const FocusCandidate& c : candidates) {
+    if (c.node == focused_) continue;
+    Vec2 to = Centre(c.rect);
+    float dx = to.x - from.x, dy = to.y - from.y;
+    float along = dir == T::NavigateRight  ? dx
+                  : dir == T::NavigateLeft ? -dx
+                  : dir == T::NavigateDown ? dy
+                                           : -dy;
+    float across = dir == T::NavigateLeft || dir == T::NavigateRight ? std::fabs(dy) : std::fabs(dx);
+    if (along < 1) continue;
+    float score = along + 2 * across;
+    if (score < bestScore) bestScore = score, best = &c;
+  }
+  if (best) SetFocused(best->node);
+}
+
+bool EventSystem::ActivationPoint(const std::vector<HitTarget>& hits, Vec2 window, Vec2& point) {
+  if (focused_ && focusVisible_ && focused_->ActiveInHierarchy()) {
+    Vec2 c = Centre(focused_->ScreenRect());
+    if (TapReceiver(c, hits) == focused_) {
+      point = c;
+      return true;
+    }
+  }
+  focusVisible_ = false;
+  Navigate(InputEvent::Type::NavigateDown, hits, window);
+  return false;
+}
+
+bool EventSystem::EditingText() const {
+  return FocusedField(selected_) != nullptr;
+}
+
+void EventSystem::SetAppFocused(bool focused) {
+  if (focused == appFocused_) return;
+  appFocused_ = focused;
+  // A press held while the window went away never gets its release.
+  if (!focused && held_) {
+    Node* was = pressed_;
+    pressed_ = nullptr;
+    held_ = dragging_ = false;
+    dragNode_ = nullptr;
+    PointerEvent pe{pointer_, was};
+    Deliver(was, [&](Component& c) { c.OnPointerUp(pe); });
+  }
+  onAppFocus.Invoke(focused);
+}
 
 void EventSystem::BeginFrame() {
   downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
@@ -72,6 +221,7 @@ void EventSystem::SetSelected(Node* node) {
 
 void EventSystem::Route(const InputEvent& e, const std::vector<HitTarget>& hits, Platform* platform) {
   using T = InputEvent::Type;
+  if (platform) window_ = platform->WindowSize();
   switch (e.type) {
     case T::PointerDown:
       PointerDown({e.x, e.y}, hits);
@@ -94,6 +244,17 @@ void EventSystem::Route(const InputEvent& e, const std::vector<HitTarget>& hits,
     case T::KeyEnter:
       TextEvent(e);
       break;
+    case T::NavigateUp:
+    case T::NavigateDown:
+    case T::NavigateLeft:
+    case T::NavigateRight:
+      if (!FocusedField(selected_)) Navigate(e.type, hits, window_);
+      break;
+    case T::FocusGained:
+    case T::FocusLost:
+      SetAppFocused(e.type == T::FocusGained);
+      break;
+    case T::Activate:  // the engine turns it into a tap before routing
     case T::Resize:
     case T::Quit:
       break;
@@ -125,6 +286,11 @@ void EventSystem::PointerDown(Vec2 p, const std::vector<HitTarget>& hits) {
   ScrollView* scroll = ScrollOf(under_);
   dragNode_ = scroll ? scroll->GetNode() : nullptr;
   SetSelected(pressed_);
+  if (!synthetic_) {
+    // The pointer takes over from the keyboard: no ring, but the arrows go on from here.
+    focusVisible_ = false;
+    if (AcceptsFocus(pressed_)) focused_ = pressed_;
+  }
   PointerEvent pe{p, pressed_};
   Deliver(pressed_, [&](Component& c) { c.OnPointerDown(pe); });
 }
@@ -185,6 +351,7 @@ void EventSystem::TextEvent(const InputEvent& e) {
 
 void EventSystem::Forget(const Node& node) {
   if (selected_ == &node) selected_ = nullptr;
+  if (focused_ == &node) focused_ = nullptr;
   if (pressed_ == &node) pressed_ = nullptr;
   if (under_ == &node) under_ = nullptr;
   if (hovered_ == &node) hovered_ = nullptr;

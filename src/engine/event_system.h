@@ -1,8 +1,11 @@
 // Routes raw input to nodes: presses and clicks to the topmost pointer target (through its
 // nearest handler), the selected element, drag and wheel to scroll views, typed text to the
-// focused input field, and the back key. Also keeps the per-frame input state.
+// focused input field, the back key, and keyboard play: the arrow keys move a focus over the
+// elements that accept it and Enter or Space taps the focused one through the pointer path.
+// Also keeps the per-frame input state and whether the window has the input focus.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/compositor.h"
@@ -40,6 +43,26 @@ class EventSystem {
   bool Dragging() const { return dragging_; }
   Signal<> onBack;
 
+  // Keyboard focus: the element the arrow keys last moved to (or the last one pressed that
+  // accepts the focus). Drawn with a ring while keyboard play is on, that is from the first
+  // arrow key until the next real pointer press.
+  Node* Focused() const { return focused_; }
+  bool FocusVisible() const { return focused_ && focusVisible_; }
+  // Moves the focus to node (none clears it) and shows the ring; a node inside a scroll view
+  // is scrolled into view.
+  void SetFocused(Node* node);
+  // The window-pixel clip the focused element is seen through, when it is inside one.
+  bool FocusClip(RectF& clip) const;
+  // Where Enter or Space would tap: the centre of the focused element when nothing covers
+  // it. Otherwise the focus moves to the reachable element nearest the centre of the screen
+  // (shown, not tapped) and the answer is false.
+  bool ActivationPoint(const std::vector<HitTarget>& hits, Vec2 window, Vec2& point);
+
+  // The window has the input focus (true until a platform says otherwise). Listeners hear
+  // every change: a game pauses when it goes, and the player resumes by choice.
+  bool AppFocused() const { return appFocused_; }
+  Signal<bool> onAppFocus;
+
   // Drops every reference to a node that is going away.
   void Forget(const Node& node);
 
@@ -51,6 +74,28 @@ class EventSystem {
   void TextEvent(const InputEvent& e);
   // Finds what is under p and tells handlers the pointer entered or left them.
   void Hover(Vec2 p, const std::vector<HitTarget>& hits);
+  void Navigate(InputEvent::Type dir, const std::vector<HitTarget>& hits, Vec2 window);
+  void SetAppFocused(bool focused);
+
+ public:
+  // An element that may take the keyboard focus, with the rectangle it is reached by.
+  struct FocusCandidate {
+    Node* node = nullptr;
+    RectF rect;
+  };
+  // Every element on screen that accepts the focus and that a tap at its centre would reach
+  // (inside a scroll view: whose view a tap would reach, since it can be scrolled to).
+  static std::vector<FocusCandidate> FocusCandidates(const std::vector<HitTarget>& hits);
+  // A tap at the element's centre would reach it (or, inside a scroll view, its view).
+  static bool Reachable(Node* handler, const std::vector<HitTarget>& hits);
+  // An input field is taking typed text (Enter ends the edit rather than tapping).
+  bool EditingText() const;
+
+ private:
+  Node* focused_ = nullptr;
+  bool focusVisible_ = false;
+  bool appFocused_ = true;
+  bool synthetic_ = false;  // routing the pointer events of a keyboard tap
 
   Node* selected_ = nullptr;
   Node* pressed_ = nullptr;
@@ -61,6 +106,9 @@ class EventSystem {
   bool held_ = false, dragging_ = false;
   bool downThisFrame_ = false, upThisFrame_ = false, backThisFrame_ = false;
   bool textInputOn_ = false;
+  Vec2 window_;  // window size, for where keyboard play starts
+
+  friend class Engine;
 };
 
 }  // namespace eng

@@ -15,7 +15,14 @@ struct InputEvent {
     BackKey,       // Escape on desktop, the back key on Android
     TextInput,     // UTF-8 in text
     KeyBackspace,  // editing inside a focused input field
-    KeyEnter,
+    KeyEnter,      // ends an edit; otherwise taps the keyboard focus, like Activate
+    NavigateUp,    // arrow keys: move the keyboard focus
+    NavigateDown,
+    NavigateLeft,
+    NavigateRight,
+    Activate,     // Space: taps the element holding the keyboard focus
+    FocusGained,  // the window got or lost the input focus (the game may pause)
+    FocusLost,
     Resize,  // new window size in x, y (logical pixels)
     Quit,
   };

@@ -64,6 +64,9 @@ class Component {
   virtual void OnPointerExit(const PointerEvent& /*e*/) {}
   virtual void OnSelect() {}
   virtual void OnDeselect() {}
+  // Keyboard play: the arrow keys may move the focus onto a node with a component that
+  // accepts it, and Enter or Space then taps it as the pointer would.
+  virtual bool AcceptsFocus() const { return false; }
 
  private:
   friend class Node;

@@ -224,6 +224,8 @@ std::string PrefStore::TempPath() const {
 void PrefStore::Open(const std::string& path) {
   path_ = path;
   values_.clear();
+  failedWrites_ = 0;
+  failing_ = false;
   std::error_code ec;
   // A temporary file left by a flush that never finished is garbage: the real file is intact.
   if (fs::exists(TempPath(), ec)) {
@@ -284,6 +286,14 @@ std::string PrefStore::GetString(const std::string& key) const {
 bool PrefStore::HasKey(const std::string& key) const {
   return values_.count(key) > 0;
 }
+std::optional<PrefStore::Value> PrefStore::Get(const std::string& key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+void PrefStore::Set(const std::string& key, const Value& value) {
+  values_[key] = value;
+}
 void PrefStore::DeleteKey(const std::string& key) {
   values_.erase(key);
 }
@@ -291,36 +301,79 @@ void PrefStore::DeleteAll() {
   values_.clear();
 }
 
-bool PrefStore::Flush() {
-  if (path_.empty()) return true;  // in memory only
-  fs::path target(path_);
-  fs::path folder = target.parent_path();
-  std::error_code ec;
-  if (!folder.empty()) fs::create_directories(folder, ec);
+namespace {
 
-  std::string data = Serialise(values_);
-  std::string tmp = TempPath();
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error("Preference store: cannot create temporary file: " + Errno());
-    return false;
+// Writes data to path atomically: temporary file, fsync, rename, folder fsync. "" on success,
+// otherwise what failed.
+std::string WriteAtomically(const std::string& path, const std::string& tmp, const std::string& data) {
+  fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot create the folder: " + ec.message();
   }
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot create a file in it: " + Errno();
   bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
   std::string failure = ok ? "" : Errno();
   if (::close(fd) != 0 && ok) ok = false, failure = Errno();
   if (!ok) {
-    Log::Error("Preference store: cannot write temporary file: " + failure);
     ::unlink(tmp.c_str());
-    return false;
+    return "cannot write a file in it: " + failure;
   }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    Log::Error("Preference store: cannot replace the store file: " + Errno());
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    failure = Errno();
     ::unlink(tmp.c_str());
-    return false;
+    return "cannot replace the store file: " + failure;
   }
   // The rename is only durable once the folder entry is on disk.
   if (!SyncFolder(folder)) Log::Warning("Preference store: cannot sync the folder: " + Errno());
-  return true;
+  return "";
+}
+
+}  // namespace
+
+void PrefStore::NoteWrite(const std::string& failure) {
+  if (failure.empty()) {
+    if (failing_) Log::Info("Preference store: saving works again in " + Folder());
+    failing_ = false;
+    return;
+  }
+  ++failedWrites_;
+  // Said once while it keeps failing: a read-only folder fails every save.
+  if (!failing_)
+    Log::Error("Preference store: progress cannot be saved in " + Folder() + " (" + failure +
+               "); the game goes on in memory");
+  failing_ = true;
+}
+
+std::string PrefStore::Folder() const {
+  fs::path folder = fs::path(path_).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
+void PrefStore::CheckFolder() {
+  if (path_.empty()) return;
+  fs::path folder = fs::path(path_).parent_path();
+  std::error_code ec;
+  std::string failure;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) failure = "cannot create the folder: " + ec.message();
+  }
+  if (failure.empty() && ::access(Folder().c_str(), W_OK | X_OK) != 0)
+    failure = "cannot write in it: " + Errno();
+  if (failure.empty()) return;
+  int failed = failedWrites_;
+  NoteWrite(failure);
+  failedWrites_ = failed;  // nothing was lost yet
+}
+
+bool PrefStore::Flush() {
+  if (path_.empty()) return true;  // in memory only
+  std::string failure = WriteAtomically(path_, TempPath(), Serialise(values_));
+  NoteWrite(failure);
+  return failure.empty();
 }
 
 PrefStore& PrefStore::Shared() {

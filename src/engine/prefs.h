@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -30,10 +31,20 @@ class PrefStore {
   float GetFloat(const std::string& key) const;
   std::string GetString(const std::string& key) const;
   bool HasKey(const std::string& key) const;
+  // The value of any kind; nullopt when absent.
+  std::optional<Value> Get(const std::string& key) const;
+  void Set(const std::string& key, const Value& value);
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the store to disk atomically; false (logged) on failure, the memory copy stays.
+  // Writes the store to disk atomically; false on failure, the memory copy stays. The first
+  // failure is logged as an error naming the folder and the reason; while writes keep failing
+  // nothing more is logged, and a later success says so.
   bool Flush();
+  // Makes the store's folder when it is missing and says so at once (the same single error as
+  // a failed write) when it cannot be made or written in, so the player hears it at start.
+  void CheckFolder();
+  // Writes that failed since Open (a run whose progress was not all saved).
+  int FailedWrites() const { return failedWrites_; }
 
   const std::map<std::string, Value>& Values() const { return values_; }
 
@@ -42,8 +53,13 @@ class PrefStore {
   static void ResetShared();
 
  private:
+  void NoteWrite(const std::string& failure);
+  std::string Folder() const;
+
   std::string path_;
   std::map<std::string, Value> values_;
+  int failedWrites_ = 0;
+  bool failing_ = false;
 };
 
 }  // namespace eng

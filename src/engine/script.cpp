@@ -114,9 +114,18 @@ std::string ScriptRunner::RunCommand(const std::string& line) {
     return "";
   }
   if (cmd == "key") {
-    if (Unquote(rest) != "back") return "the only key is back";
-    driver_.Back();
-    return "";
+    using T = InputEvent::Type;
+    static const std::pair<const char*, T> keys[] = {
+        {"back", T::BackKey},      {"up", T::NavigateUp},       {"down", T::NavigateDown},
+        {"left", T::NavigateLeft}, {"right", T::NavigateRight}, {"enter", T::KeyEnter},
+        {"space", T::Activate},    {"blur", T::FocusLost},      {"focus", T::FocusGained}};
+    std::string name = Unquote(rest);
+    for (const auto& [word, type] : keys)
+      if (name == word) {
+        driver_.Key(type);
+        return "";
+      }
+    return "unknown key " + Quote(name) + " (back, up, down, left, right, enter, space, blur or focus)";
   }
   if (cmd == "screenshot") {
     std::string file = Unquote(rest);
@@ -144,6 +153,9 @@ std::string ScriptRunner::RunCommand(const std::string& line) {
     if (what == "exists") return boolean(node != nullptr);
     if (!node) return "no node at " + path;
     if (what == "active") return boolean(node->ActiveInHierarchy());
+    if (what == "focused")
+      return boolean(driver_.GetEngine().Input().FocusVisible() &&
+                     driver_.GetEngine().Input().Focused() == node);
     if (what == "text") {
       std::string got = Driver::TextOf(node);
       return got == want ? "" : "expected " + Quote(want) + " but was " + Quote(got);
@@ -154,7 +166,7 @@ std::string ScriptRunner::RunCommand(const std::string& line) {
       int got = Canvas::SortingOrderOf(node);
       return got == w ? "" : "expected " + want + " but was " + std::to_string(got);
     }
-    return "unknown property " + what + " (text, active, exists or sorting)";
+    return "unknown property " + what + " (text, active, focused, exists or sorting)";
   }
   return "unknown command " + Quote(cmd);
 }

@@ -1,6 +1,7 @@
 // Plain-text test scripts, one command a line, run through the Driver against a live engine:
-//   tap PATH | wait SECONDS | frames N | key back | screenshot FILE   (waits up to an hour)
-//   expect PATH text|active|exists|sorting VALUE | expect-log TEXT      (# starts a comment)
+//   tap PATH | wait SECONDS | frames N | key KEY | screenshot FILE   (waits up to an hour)
+//   expect PATH text|active|focused|exists|sorting VALUE | expect-log TEXT  (# starts a comment)
+// KEY: back, up, down, left, right, enter, space, or blur and focus (the window's focus).
 // A path or value may be put in double quotes. The run stops at the first failure.
 #pragma once
 

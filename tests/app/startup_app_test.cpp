@@ -29,6 +29,8 @@ TEST(CheckConfigFlag, ShippedDataPassesAndABrokenCopyNamesEachFault) {
   std::filesystem::remove(copy / "Images/Themes/ocean/img_ocean_7.png");
   qmtest::Outcome bad = RunApp("--check-config --assets " + copy.string());
   EXPECT_EQ(bad.code, 1) << bad.output;
+  EXPECT_NE(bad.output.find("configuration under " + copy.string() + ": faults found"), std::string::npos)
+      << bad.output;
   for (const char* fault : {"img_ocean_7", "default theme 99 does not exist", "weights sum to 0"})
     EXPECT_NE(bad.output.find(fault), std::string::npos) << fault << "\n" << bad.output;
 }
@@ -52,6 +54,57 @@ TEST(GameScene, FirstRunCreatesAndStoresThePlayerRecord) {
   EXPECT_EQ(again.GetString("USER_SAVE"), record);
 
   EXPECT_EQ(RunApp(args + " --scene Nowhere").code, 3);
+}
+
+// A resource folder that is not there, or holds no configuration, stops the start with its
+// name instead of showing a black screen.
+TEST(StartupErrors, MissingOrEmptyResourceFolderStopsWithItsName) {
+  qmtest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "empty/Images");
+  const std::string missing = dir.File("nowhere"), empty = (dir.Path() / "empty").string();
+  struct Case {
+    std::string args, folder, why;
+  } cases[] = {
+      {"--headless --assets " + missing, missing, "does not exist"},
+      {"--check-config --assets " + missing, missing, "does not exist"},
+      {"--headless --scene Game --assets " + empty, empty, "holds no Config/"},
+      {"--check-config --assets " + empty, empty, "holds no Config/"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    qmtest::Outcome run = RunApp(c.args + " --data-dir " + dir.File("data"));
+    EXPECT_EQ(run.code, 3) << run.output;
+    EXPECT_NE(run.output.find("resource folder " + c.folder + " " + c.why), std::string::npos) << run.output;
+  }
+}
+
+// A data folder that cannot be made: said once, clearly, with the folder; the run plays on in
+// memory, and a headless or script run ends non-zero because its saves failed.
+TEST(StartupErrors, UnsavableProgressIsSaidOnceAndFailsTheRun) {
+  qmtest::TempDir dir;
+  qmtest::WriteFile(dir.Path() / "file", "x");
+  const std::string data = dir.File("file") + "/data";  // its parent is a file
+  qmtest::WriteFile(dir.Path() / "ok.txt", "frames 3\n");
+  const std::string common =
+      " --headless --scene Game --data-dir " + data + " --assets " + qmtest::AssetsDir().string();
+  for (const std::string& extra : {std::string(), " --script " + dir.File("ok.txt")}) {
+    SCOPED_TRACE(extra);
+    qmtest::Outcome run = RunApp(common + extra);
+    EXPECT_EQ(run.code, 4) << run.output;
+    const std::string said = "progress cannot be saved in " + data;
+    size_t at = run.output.find(said);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(said, at + 1), std::string::npos) << "said more than once\n" << run.output;
+    EXPECT_EQ(run.output.find("[warning]"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("start-up done"), std::string::npos) << run.output;  // played on
+  }
+}
+
+TEST(HelpFlag, SaysWhatTheSeedDoesNotFix) {
+  qmtest::Outcome help = RunApp("--help");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.output.find("same seed and taps deal the"), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("stays random"), std::string::npos) << help.output;
 }
 
 }  // namespace

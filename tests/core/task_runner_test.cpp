@@ -62,8 +62,12 @@ TEST_F(TaskRunnerTest, WaitsRunLaterAndStopCancels) {
   EXPECT_EQ(done, 1);
   runner->Stop(finish);  // already ran: nothing happens
   EXPECT_EQ(done, 1);
-  runner->WaitForSeconds(1, nullptr);  // no action: skipped when its time comes
-  h.Seconds(1.1);
+  // No action: skipped when its time comes, and the task still ends.
+  eng::TaskHandle empty = runner->WaitForSeconds(1, nullptr);
+  h.Seconds(0.5);
+  EXPECT_TRUE(h.Engine().Tasks().IsRunning(empty));
+  h.Seconds(0.6);
+  EXPECT_FALSE(h.Engine().Tasks().IsRunning(empty));
 }
 
 TEST_F(TaskRunnerTest, QueuedWaitsRunOneAfterAnother) {
@@ -115,4 +119,17 @@ TEST_F(TaskRunnerTest, DeactivatingTheRunnerStopsItsTasks) {
   runner->GetNode()->SetActive(true);
   h.Seconds(1);
   EXPECT_EQ(ran, 0);
+}
+
+// With no engine there is no scheduler: the action still runs inside the call, and its failure
+// is still caught and logged.
+TEST(TaskRunnerWithoutEngine, ExcuteRunsAndCatchesAFailingAction) {
+  ASSERT_EQ(eng::Engine::Current(), nullptr);
+  eng::LogCapture log;
+  TaskRunner runner;
+  int ran = 0;
+  runner.ExcuteTask([&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+  EXPECT_NO_THROW(runner.ExcuteTask([] { throw std::runtime_error("bad action without engine"); }));
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "bad action without engine"));
 }

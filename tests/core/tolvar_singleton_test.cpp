@@ -70,7 +70,10 @@ TEST_F(SingletonTest, RunSingletonSurvivesSceneLoadsSceneSingletonDoesNot) {
 TEST_F(SingletonTest, DestroyAllRemovesEveryRegisteredNodeLastFirst) {
   Keeper::Instance();
   qm::AllSceneTaskRunner::Instance();
-  std::vector<std::string> order;
+  std::vector<std::string> order, before;
+  for (eng::Node* n : qm::AllSceneSingletonSet::DdolObjects()) before.push_back(n->Name());
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_NE(before[0], before[1]);
   for (eng::Node* n : qm::AllSceneSingletonSet::DdolObjects())
     n->Add<qm::BehaviourDelegate>()->RegisterWhenDestroyed(
         [&order, name = n->Name()] { order.push_back(name); });
@@ -78,7 +81,9 @@ TEST_F(SingletonTest, DestroyAllRemovesEveryRegisteredNodeLastFirst) {
   EXPECT_TRUE(qm::AllSceneSingletonSet::DdolObjects().empty());
   h.Frames(1);
   EXPECT_FALSE(Keeper::HasInstance());
-  EXPECT_EQ(order.size(), 2u);
+  std::vector<std::string> registered;
+  for (auto it = before.rbegin(); it != before.rend(); ++it) registered.push_back(*it);
+  EXPECT_EQ(order, registered);
 }
 
 TEST(SingletonWithoutEngine, InstanceIsNullAndLogged) {

@@ -105,5 +105,5 @@ TEST_F(GalleryModelTest, MissingMinimumMeansNoThemeInUse) {
   Start(R"({"defaultGallery":[1,2]})");
   EXPECT_EQ(SaveModel::player->galleryIds, (std::vector<int32_t>{1, 2}));
   EXPECT_TRUE(SaveModel::player->currentGalleryIds.empty());
-  EXPECT_TRUE(log_.Contains(eng::LogLevel::Warning, "minGalleryCount"));
+  EXPECT_TRUE(log_.Contains(eng::LogLevel::Warning, "The jsondata dont have key:minGalleryCount"));
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "data/data_fixture.h"
@@ -21,6 +22,15 @@ std::string NewRecordText(const std::string& name) {
          R"("bobmPos":-1,"bobmTime":0,"star":0,"levelRemainTime":-1,"galleryId":-1},)"
          R"("galleryIds":[1,2,3],"currentGalleryIds":[1,2]})";
 }
+
+// The board snapshot takes the bomb's seconds every time: a default of 0 saved a running bomb
+// as spent, and it restarted at its full countdown on resume.
+template <typename Grid>
+concept SnapshotWithoutSeconds = requires(const Grid& g) {
+  SaveModel::ResetItemList(g);
+};
+static_assert(!SnapshotWithoutSeconds<qm::ItemList>);
+static_assert(!SnapshotWithoutSeconds<const qm::ItemList*>);
 
 }  // namespace
 
@@ -92,6 +102,28 @@ TEST_F(SaveModelTest, AddGoldClampsAndOpensTheGainScreenOnRequest) {
   EXPECT_TRUE(log_.Contains(eng::LogLevel::Info, "Gold-gain screen"));
 }
 
+TEST_F(SaveModelTest, UseGoldNeverLeavesANegativeOrWrappedBalance) {
+  struct Case {
+    int32_t start, use, expected;
+    bool warned;
+  } cases[] = {
+      {300, 100, 200, false},
+      {300, 300, 0, false},
+      {50, 100, 0, true},  // a caller that skipped CheckGold
+      {0, std::numeric_limits<int32_t>::max(), 0, true},
+      {std::numeric_limits<int32_t>::max() - 1, -10, std::numeric_limits<int32_t>::max(), false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + " - " + std::to_string(c.use));
+    log_.Clear();
+    SaveModel::GetPlayer().gold = c.start;
+    SaveModel::UseGold(c.use);
+    EXPECT_EQ(SaveModel::player->gold, c.expected);
+    EXPECT_NE(Stored().find("\"gold\":" + std::to_string(c.expected) + ","), std::string::npos);
+    EXPECT_EQ(log_.Contains(eng::LogLevel::Warning, "Spent more gold than the player has"), c.warned);
+  }
+}
+
 TEST_F(SaveModelTest, CheckGoldOpensTheShortageScreenOnlyWhenAskedAndShort) {
   struct Case {
     int32_t gold;
@@ -137,7 +169,7 @@ TEST_F(SaveModelTest, BoardSnapshotCoversTheRimAndTracksTheBomb) {
   grid[2][3].hasItem = false;
   SaveModel::ResetItemList(grid, 10);
   EXPECT_EQ(SaveModel::player->currentLevel.bobmPos, -1);
-  SaveModel::ResetItemList(nullptr);
+  SaveModel::ResetItemList(nullptr, 0);
   EXPECT_TRUE(SaveModel::player->currentLevel.itemTypeList.empty());
   EXPECT_NE(Stored().find("\"itemTypeList\":[]"), std::string::npos);
 }
@@ -257,4 +289,68 @@ TEST_F(SaveModelTest, MutatedRecordsLoadOrAreKeptAside) {
     }
   }
   EXPECT_GT(keptAside, 100);  // the mutations do reach the rescue path
+}
+
+// Whatever operation comes first (a click sound in a scene before "Game", say), the stored
+// record is loaded, never replaced by a fresh one.
+TEST_F(SaveModelTest, FirstOperationLoadsTheStoredRecordInsteadOfReplacingIt) {
+  const std::string stored =
+      R"({"name":"keeper","level":50,"gold":900,"soundSwitch":true,"galleryIds":[1,2,4],)"
+      R"("currentGalleryIds":[4,2]})";
+  qm::ItemList grid(3, std::vector<qm::Item>(3));
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    int32_t level, gold;
+  } cases[] = {
+      {"SoundSwith", [] { SaveModel::SoundSwith(false); }, 50, 900},
+      {"SoundSwith read", [] { SaveModel::SoundSwith(); }, 50, 900},
+      {"MusicSwith", [] { SaveModel::MusicSwith(false); }, 50, 900},
+      {"NotifySwitch", [] { SaveModel::NotifySwitch(false); }, 50, 900},
+      {"AddGold", [] { SaveModel::AddGold(10, false); }, 50, 910},
+      {"UseGold", [] { SaveModel::UseGold(100); }, 50, 800},
+      {"CheckGold", [] { SaveModel::CheckGold(5, false); }, 50, 900},
+      {"LevelUp", [] { SaveModel::LevelUp(); }, 51, 900},
+      {"ResetItemList", [&] { SaveModel::ResetItemList(grid, 0); }, 50, 900},
+      {"ClearCurrentLevel", [] { SaveModel::ClearCurrentLevel(); }, 50, 900},
+      {"IsGalleryUnlock", [] { SaveModel::IsGalleryUnlock(4); }, 50, 900},
+      {"RemoveAD", [] { SaveModel::RemoveAD(); }, 50, 900},
+      {"CheckSave", [] { SaveModel::CheckSave(); }, 50, 900},
+      {"GetPlayer", [] { SaveModel::GetPlayer(); }, 50, 900},
+  };
+  UseFileStore();
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveModel::Reset();
+    eng::PrefStore::Shared().SetString("USER_SAVE", stored);
+    eng::PrefStore::Shared().Flush();
+    c.op();
+    ASSERT_NE(SaveModel::player, nullptr);
+    EXPECT_EQ(SaveModel::player->name, "keeper");
+    EXPECT_EQ(SaveModel::player->level, c.level);
+    EXPECT_EQ(SaveModel::player->gold, c.gold);
+    EXPECT_EQ(SaveModel::player->currentGalleryIds, (std::vector<int32_t>{4, 2}));
+    qm::SaveReadResult disk = qm::FromJson(OnDisk().GetString("USER_SAVE"));
+    EXPECT_EQ(disk.save.name, "keeper");
+    EXPECT_EQ(disk.save.level, c.level);
+    // Start-up loading afterwards keeps the record, unsaved changes included.
+    bool notify = SaveModel::player->notifySwitch;
+    SaveModel::DeSerialize();
+    EXPECT_EQ(SaveModel::player->name, "keeper");
+    EXPECT_EQ(SaveModel::player->notifySwitch, notify);
+  }
+}
+
+// A "USER_SAVE" of another kind than text is damaged data like any other: kept aside, logged.
+TEST_F(SaveModelTest, RecordThatIsNotTextIsKeptAside) {
+  UseFileStore();
+  const std::string key = std::string(SaveModel::KEY_BAD_SAVE_PREFIX) + std::to_string(kNow);
+  eng::PrefStore::Shared().SetInt("USER_SAVE", 50);
+  SaveModel::GetPlayer();
+  EXPECT_EQ(SaveModel::player->level, 1);
+  EXPECT_EQ(Stored(), NewRecordText(SaveModel::player->name));
+  EXPECT_TRUE(log_.Contains(eng::LogLevel::Error, "Player record is not text"));
+  EXPECT_TRUE(log_.Contains(eng::LogLevel::Error, "kept aside as " + key));
+  EXPECT_EQ(OnDisk().GetInt(key), 50);
+  EXPECT_TRUE(OnDisk().HasKey(key));
 }

@@ -232,8 +232,20 @@ TEST(PrefStore, FlushFailureIsReportedAndMemoryKept) {
   s.SetInt("a", 3);
   eng::LogCapture log;
   EXPECT_FALSE(s.Flush());
-  EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "Preference store"));
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "progress cannot be saved in " + dir.File("file") + "/sub"));
   EXPECT_EQ(s.GetInt("a"), 3);
+  // Every save of a run fails the same way: said once, counted every time.
+  EXPECT_FALSE(s.Flush());
+  EXPECT_FALSE(s.Flush());
+  EXPECT_EQ(log.Count("progress cannot be saved"), 1);
+  EXPECT_EQ(s.FailedWrites(), 3);
+  // The folder becomes usable: the next save works, says so, and the data arrives.
+  fs::remove(dir.Path() / "file");
+  EXPECT_TRUE(s.Flush());
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Info, "saving works again"));
+  PrefStore r;
+  r.Open(s.Path());
+  EXPECT_EQ(r.GetInt("a"), 3);
 }
 
 TEST(PrefStore, SharedCanBeReset) {

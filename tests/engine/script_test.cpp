@@ -73,12 +73,22 @@ TEST_F(Script, StopsAtTheFirstFailureWithAReadableMessage) {
       {"frames 2147483647", "frames needs a whole number (at most 216000)"},
       {"jump Label", "unknown command \"jump\""},
       {"screenshot out.png", "could not write out.png"},
+      {"key tab", "unknown key \"tab\""},
+      {"expect Canvas/Button focused true", "expected true but was false"},
   };
   for (const Case& c : cases) {
     auto r = runner.Run(c.script, "bad.txt");
     EXPECT_FALSE(r.ok) << c.script;
     EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
   }
+}
+
+TEST_F(Script, KeysMoveTheFocusAndTapIt) {
+  auto r = runner.Run(
+      "key down\nexpect Canvas/Button focused true\nkey enter\nexpect Label text \"was tapped\"\n"
+      "key blur\nkey focus\n",
+      "keys.txt");
+  EXPECT_TRUE(r.ok) << r.message;
 }
 
 }  // namespace

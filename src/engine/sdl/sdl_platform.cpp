@@ -106,6 +106,10 @@ void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
         UpdatePixelRatio();
         Vec2 size = WindowSize();
         push(InputEvent::Type::Resize, size.x, size.y);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        push(InputEvent::Type::FocusLost);
+      } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        push(InputEvent::Type::FocusGained);
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
@@ -162,6 +166,21 @@ void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
           if (!e.key.repeat) push(InputEvent::Type::KeyEnter);
+          break;
+        case SDLK_SPACE:  // typed as text while a field is being edited
+          if (!e.key.repeat && !SDL_IsTextInputActive()) push(InputEvent::Type::Activate);
+          break;
+        case SDLK_UP:
+          push(InputEvent::Type::NavigateUp);
+          break;
+        case SDLK_DOWN:
+          push(InputEvent::Type::NavigateDown);
+          break;
+        case SDLK_LEFT:
+          push(InputEvent::Type::NavigateLeft);
+          break;
+        case SDLK_RIGHT:
+          push(InputEvent::Type::NavigateRight);
           break;
         default:
           break;

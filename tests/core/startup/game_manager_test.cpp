@@ -22,6 +22,7 @@ class GameManagerTest : public ::testing::Test {
       calls.push_back("lobby");
       // The record exists and is stored before the main menu shows.
       recordBeforeMenu = qm::SaveModel::player != nullptr && !h.Prefs().GetString("USER_SAVE").empty();
+      if (qm::SaveModel::player) ownedAtMenu = qm::SaveModel::player->galleryIds;
     };
     s.playBGM = [this](const std::string& clip) { calls.push_back("bgm:" + clip); };
     s.playSingle = [this](const std::string& clip) { calls.push_back("sound:" + clip); };
@@ -36,6 +37,7 @@ class GameManagerTest : public ::testing::Test {
   qmtest::Harness h;
   std::vector<std::string> calls;
   bool recordBeforeMenu = false;
+  std::vector<int32_t> ownedAtMenu;
 };
 
 TEST_F(GameManagerTest, GameSceneStartsOnceInOrder) {
@@ -43,6 +45,11 @@ TEST_F(GameManagerTest, GameSceneStartsOnceInOrder) {
   ASSERT_TRUE(qm::GameManager::HasInstance());
   EXPECT_TRUE(recordBeforeMenu);
   EXPECT_EQ(qm::SaveModel::GetPlayer().level, 1);
+  // The record was reconciled with a loaded configuration: a new player owns the default
+  // themes. Loading the record first would have found no configuration and owned nothing.
+  EXPECT_FALSE(ownedAtMenu.empty());
+  EXPECT_EQ(ownedAtMenu, qm::SaveModel::player->galleryIds);
+  EXPECT_NE(h.Prefs().GetString("USER_SAVE").find("\"galleryIds\":[1"), std::string::npos);
   EXPECT_GT(qm::Config::Instance().GetLevelConfig().size(), 502u);
   // Building the scene again, or calling Init again, repeats nothing.
   h.LoadScene("Game");

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the built program the way a player gets it and runs it from an unrelated folder
+# without --assets: `install` uses cmake --install into a fresh prefix, `deb` builds the Debian
+# package with CPack and unpacks it into a fresh root. Usage: install_check.sh install|deb BUILD
+set -euo pipefail
+mode=$1
+build=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "install_check: $*" >&2; exit 1; }
+
+case $mode in
+  install)
+    cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
+    prefix=$work/prefix
+    ;;
+  deb)
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+    deb=$(ls "$work"/pkg/*.deb 2>/dev/null | head -1)
+    [ -n "$deb" ] || fail "cpack wrote no .deb"
+    info=$(dpkg-deb -f "$deb" Package Depends Section)
+    echo "$info"
+    grep -q '^Package: quillmar' <<<"$info" || fail "package name is not quillmar"
+    grep -q 'libsdl2-2.0-0' <<<"$info" || fail "the package does not depend on the SDL2 library"
+    dpkg-deb -x "$deb" "$work/root"
+    prefix=$work/root/usr
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+
+for f in bin/quillmar share/applications/quillmar.desktop share/icons/hicolor/256x256/apps/quillmar.png \
+         share/icons/hicolor/48x48/apps/quillmar.png share/quillmar/assets/Config/Index/ConfigIndex.json; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+grep -q '^Exec=quillmar$' "$prefix/share/applications/quillmar.desktop" || fail "desktop entry does not start quillmar"
+grep -q '^Icon=quillmar$' "$prefix/share/applications/quillmar.desktop" || fail "desktop entry names no icon"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/share/applications/quillmar.desktop"; fi
+
+# From a folder with no assets in sight, and without --assets.
+mkdir -p "$work/elsewhere"
+cd "$work/elsewhere"
+out=$("$prefix/bin/quillmar" --check-config 2>&1) || { echo "$out"; fail "--check-config failed"; }
+echo "$out" | tail -1
+want="configuration under $(cd "$prefix/share/quillmar/assets" && pwd -P)"
+grep -qF "$want" <<<"$out" || fail "the installed program did not use its installed assets (wanted: $want)"
+"$prefix/bin/quillmar" --headless --scene Game --data-dir "$work/data" --screenshot "$work/shot.png" >"$work/run.log" 2>&1 \
+  || { cat "$work/run.log"; fail "the installed program did not run headless"; }
+[ -s "$work/shot.png" ] || fail "no screenshot"
+if grep -q "missing" "$work/run.log"; then cat "$work/run.log"; fail "the installed program reported missing resources"; fi
+[ -f "$work/data/prefs.json" ] || fail "no preference file in the data folder"
+echo "install_check $mode: ok"
