@@ -16,7 +16,9 @@ namespace qm::pay {
 namespace {
 constexpr int64_t kTicksPerMs = eng::WallClock::kTicksPerSecond / 1000;
 
-int64_t RoundDiv(int64_t a, int64_t b) { return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b); }
+int64_t RoundDiv(int64_t a, int64_t b) {
+  return a >= 0 ? (a + b / 2) / b : -((-a + b / 2) / b);
+}
 
 // A value's text form, so the number 1 and the text "1" read alike.
 std::optional<std::string> TextForm(const nlohmann::json& v) {
@@ -33,10 +35,13 @@ bool IsDecimalInteger(const std::string& s) {
 }  // namespace
 
 int32_t TimeStampFromTicks(int64_t ticks) {
-  return static_cast<int32_t>(RoundDiv(ticks - eng::WallClock::kUnixEpochTicks, eng::WallClock::kTicksPerSecond));
+  return static_cast<int32_t>(
+      RoundDiv(ticks - eng::WallClock::kUnixEpochTicks, eng::WallClock::kTicksPerSecond));
 }
 
-int64_t UnixMillisFromTicks(int64_t ticks) { return RoundDiv(ticks - eng::WallClock::kUnixEpochTicks, kTicksPerMs); }
+int64_t UnixMillisFromTicks(int64_t ticks) {
+  return RoundDiv(ticks - eng::WallClock::kUnixEpochTicks, kTicksPerMs);
+}
 
 std::string MakeNonce(eng::Random& random) {
   static const char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -141,7 +146,9 @@ QueryAnswer ParseQueryAnswer(std::string_view text) {
   auto stText = TextForm(*st);
   if (!stText || !IsDecimalInteger(*stText)) return a;
   a.state = std::stoll(*stText);
-  a.kind = a.state <= 1 ? QueryAnswer::Kind::Pending : a.state == 3 ? QueryAnswer::Kind::Paid : QueryAnswer::Kind::Failed;
+  a.kind = a.state <= 1   ? QueryAnswer::Kind::Pending
+           : a.state == 3 ? QueryAnswer::Kind::Paid
+                          : QueryAnswer::Kind::Failed;
   return a;
 }
 

@@ -45,7 +45,8 @@ eng::Task PaymentFlow::CreateOrder(std::string theOrderId) {
   PaymentCtrl& ctrl = Ctrl();
   for (;;) {
     pay::Members members = CreationMembers(theOrderId);
-    auto req = HttpClient::Shared().Send({"POST", ctrl.thisUrl + CreationPath(), {kJsonType}, pay::JsonBody(members)});
+    auto req = HttpClient::Shared().Send(
+        {"POST", ctrl.thisUrl + CreationPath(), {kJsonType}, pay::JsonBody(members)});
     co_await WaitHttp(req);
     const HttpResponse& r = req->Response();
     if (r.Failed()) {
@@ -237,7 +238,8 @@ void PaymentCtrl::Update(const eng::Time&) {
   if (!engine || !engine->Input().PointerUpThisFrame()) return;
   // The payment page's close control works by its name, whatever else it is bound to.
   auto hits = engine->RaycastAll(engine->Input().PointerPosition());
-  if (!hits.empty() && hits.front()->Name() == "btn_close" && closeAction && PaymentPanelShown()) closeAction();
+  if (!hits.empty() && hits.front()->Name() == "btn_close" && closeAction && PaymentPanelShown())
+    closeAction();
 }
 
 void PaymentCtrl::OnDestroy() {
@@ -245,9 +247,12 @@ void PaymentCtrl::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-eng::TaskScheduler& PaymentCtrl::Tasks() { return eng::Engine::Current()->Tasks(); }
+eng::TaskScheduler& PaymentCtrl::Tasks() {
+  return eng::Engine::Current()->Tasks();
+}
 
-void PaymentCtrl::OpenPurchasePanel(int32_t dollarCount, int32_t coinCount, std::function<void()> afterClickAction) {
+void PaymentCtrl::OpenPurchasePanel(int32_t dollarCount, int32_t coinCount,
+                                    std::function<void()> afterClickAction) {
   SetActive(payPanelObj, true);
   payview::SetText(depositTxt, "$" + std::to_string(dollarCount));
   shouldAddCoinNum = coinCount;
@@ -266,9 +271,13 @@ void PaymentCtrl::StartRequest(int32_t theMoneyAmount, int32_t /*theTokenAmount*
   Tasks().Start(WebRequest(OrderId()), this);
 }
 
-int32_t PaymentCtrl::GetTimeStamp() { return pay::TimeStampFromTicks(eng::WallClock::NowTicks()); }
+int32_t PaymentCtrl::GetTimeStamp() {
+  return pay::TimeStampFromTicks(eng::WallClock::NowTicks());
+}
 
-std::string PaymentCtrl::GetNonce() { return pay::MakeNonce(eng::Random::Shared()); }
+std::string PaymentCtrl::GetNonce() {
+  return pay::MakeNonce(eng::Random::Shared());
+}
 
 std::string PaymentCtrl::OrderId() {
   return pay::PaypalOrderId(pay::UnixMillisFromTicks(eng::WallClock::NowTicks()), eng::Random::Shared());
@@ -281,9 +290,13 @@ pay::Members PaymentCtrl::BaseJsonFields() const {
           {"app_user_id", std::to_string(UserId())}};
 }
 
-void PaymentCtrl::AddSignature(pay::Members& members) const { pay::AddSignature(members, appSecret); }
+void PaymentCtrl::AddSignature(pay::Members& members) const {
+  pay::AddSignature(members, appSecret);
+}
 
-std::string PaymentCtrl::GetMD5Hash(const std::string& content) { return Md5Hex(content); }
+std::string PaymentCtrl::GetMD5Hash(const std::string& content) {
+  return Md5Hex(content);
+}
 
 pay::Members PaymentCtrl::CreationMembers(const std::string& theOrderId) {
   pay::Members m = BaseJsonFields();
@@ -294,7 +307,9 @@ pay::Members PaymentCtrl::CreationMembers(const std::string& theOrderId) {
   return m;
 }
 
-void PaymentCtrl::HidePanelsOnPaid() { SetActive(payPanelObj, false); }
+void PaymentCtrl::HidePanelsOnPaid() {
+  SetActive(payPanelObj, false);
+}
 
 int32_t PaymentCtrl::UserId() {
   auto& prefs = eng::PrefStore::Shared();
@@ -321,10 +336,18 @@ bool PaymentCtrl::ClaimOrder(const std::string& orderNo) {
   return true;
 }
 
-void PaymentCtrl::SetWaiting(bool on) { SetActive(waitingObj, on); }
-void PaymentCtrl::ShowFail() { SetActive(depositFailObj, true); }
-void PaymentCtrl::HidePaymentPanel() { SetActive(paymentPanel, false); }
-bool PaymentCtrl::PaymentPanelShown() const { return paymentPanel && paymentPanel->ActiveSelf(); }
+void PaymentCtrl::SetWaiting(bool on) {
+  SetActive(waitingObj, on);
+}
+void PaymentCtrl::ShowFail() {
+  SetActive(depositFailObj, true);
+}
+void PaymentCtrl::HidePaymentPanel() {
+  SetActive(paymentPanel, false);
+}
+bool PaymentCtrl::PaymentPanelShown() const {
+  return paymentPanel && paymentPanel->ActiveSelf();
+}
 
 void PaymentCtrl::ShowWebView(const std::string& url, bool /*activate*/) {
   CloseWebView();
@@ -332,7 +355,8 @@ void PaymentCtrl::ShowWebView(const std::string& url, bool /*activate*/) {
   currentWebView = view_.get();
   if (!view_) return;
   view_->onPageStarted = [this](const std::string& address) {
-    if ((address.find("cancel") != std::string::npos || address.find("return") != std::string::npos) && closeAction)
+    if ((address.find("cancel") != std::string::npos || address.find("return") != std::string::npos) &&
+        closeAction)
       closeAction();
   };
   // The player closing the page's own window ends the page like the close button.

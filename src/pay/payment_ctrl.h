@@ -124,7 +124,8 @@ class PaymentCtrl : public eng::Component, public PaymentFlow {
 
  private:
   std::unique_ptr<WebView> view_;
-  std::vector<std::unique_ptr<WebView>> closedViews_;  // freed next frame: a view may be closing from its own callback
+  std::vector<std::unique_ptr<WebView>>
+      closedViews_;  // freed next frame: a view may be closing from its own callback
 };
 
 }  // namespace qm

@@ -71,7 +71,8 @@ void CustomScroll::Init(int32_t theTxtAmount, int32_t theStartNum) {
     copy->SetSiblingIndex(i + 1);
     textArray[static_cast<size_t>(i)] = t;
   }
-  for (int i = 0; i < std::min(e, txtNum); ++i) textArray[static_cast<size_t>(i)] = content->Child(i + 1)->Get<eng::Text>();
+  for (int i = 0; i < std::min(e, txtNum); ++i)
+    textArray[static_cast<size_t>(i)] = content->Child(i + 1)->Get<eng::Text>();
   // Rows top to bottom under the top spacer; the content spans both spacers.
   content->rect.sizeDelta.y = kRow * static_cast<float>(content->ChildCount());
   for (size_t k = 0; k < content->ChildCount(); ++k) {
@@ -96,7 +97,8 @@ void CustomScroll::Init(int32_t theTxtAmount, int32_t theStartNum) {
 void CustomScroll::SetLocation(int32_t theIndex) {
   if (!isInited) return;
   int32_t i = std::clamp(theIndex, 0, txtNum - 1);
-  if (textArray[static_cast<size_t>(lastDirectIndex)]) textArray[static_cast<size_t>(lastDirectIndex)]->color = {0, 0, 0, 128};
+  if (textArray[static_cast<size_t>(lastDirectIndex)])
+    textArray[static_cast<size_t>(lastDirectIndex)]->color = {0, 0, 0, 128};
   directIndex = lastDirectIndex = i;
   directNum = directIndex + startNum;
   if (textArray[static_cast<size_t>(i)]) textArray[static_cast<size_t>(i)]->color = {0, 0, 0, 255};
@@ -133,7 +135,9 @@ void CustomScroll::OnBeginDrag() {
   slideTween.Kill();
 }
 
-void CustomScroll::OnEndDrag() { movingType = 1; }
+void CustomScroll::OnEndDrag() {
+  movingType = 1;
+}
 
 void CustomScroll::OnScroll() {
   // A wheel notch moves a row's worth or so; settle on the nearest row at once rather than
@@ -224,7 +228,9 @@ void TimePicker::Awake() {
     const char* name;
     CustomScroll* wheel;
     int rows;
-  } arrows[] = {{"MonthUp", scroll_month, -1}, {"MonthDown", scroll_month, 1}, {"YearUp", scroll_year, -1},
+  } arrows[] = {{"MonthUp", scroll_month, -1},
+                {"MonthDown", scroll_month, 1},
+                {"YearUp", scroll_year, -1},
                 {"YearDown", scroll_year, 1}};
   for (const auto& a : arrows)
     if (eng::Node* n = root->Find(a.name); n && a.wheel)
@@ -236,7 +242,9 @@ void TimePicker::CloseAction() {
   if (action_close) action_close();
 }
 
-void TimePicker::Open() { GetNode()->SetActive(true); }
+void TimePicker::Open() {
+  GetNode()->SetActive(true);
+}
 
 // ---- card form
 
@@ -273,13 +281,16 @@ void DivovaCreditCard::ExpiryPicked() {
 }
 
 void DivovaCreditCard::Clear() {
-  for (auto* c : {capsule_firstName, capsule_lastName, capsule_cardNum, capsule_yearMonth, capsule_cvc, capsule_email})
+  for (auto* c :
+       {capsule_firstName, capsule_lastName, capsule_cardNum, capsule_yearMonth, capsule_cvc, capsule_email})
     if (c && c->inputField()) c->inputField()->SetText("");
   year.reset();
   month.reset();
 }
 
-void DivovaCreditCard::OnDisable() { Clear(); }
+void DivovaCreditCard::OnDisable() {
+  Clear();
+}
 
 void DivovaCreditCard::OnDestroy() {
   if (instance == this) instance = nullptr;
@@ -297,10 +308,13 @@ void PaymentCtrlCredit::Awake() {
 }
 
 void PaymentCtrlCredit::Start() {
-  callbackUrl = BuildSettings::GetString("payment.cardCallbackUrl", "QM_PAY_CARD_CALLBACK_URL", "http://127.0.0.1");
+  callbackUrl =
+      BuildSettings::GetString("payment.cardCallbackUrl", "QM_PAY_CARD_CALLBACK_URL", "http://127.0.0.1");
 }
 
-eng::TaskScheduler& PaymentCtrlCredit::Tasks() { return eng::Engine::Current()->Tasks(); }
+eng::TaskScheduler& PaymentCtrlCredit::Tasks() {
+  return eng::Engine::Current()->Tasks();
+}
 
 void PaymentCtrlCredit::SetBtnClick(int32_t dollarCount) {
   OnClick(payButton_openCredit, [this] { SetActive(creditCardPanel, true); });
@@ -327,7 +341,9 @@ std::string PaymentCtrlCredit::OrderId_credit() {
   return pay::CardOrderId(eng::WallClock::NowUnixSeconds(), eng::Random::Shared(), PaymentCtrl::UserId());
 }
 
-std::string PaymentCtrlCredit::TimeNormal(int32_t theNum) { return (theNum <= 9 ? "0" : "") + std::to_string(theNum); }
+std::string PaymentCtrlCredit::TimeNormal(int32_t theNum) {
+  return (theNum <= 9 ? "0" : "") + std::to_string(theNum);
+}
 
 pay::Members PaymentCtrlCredit::CreationMembers(const std::string& theOrderId) {
   PaymentCtrl& ctrl = *PaymentCtrl::instance;
@@ -358,7 +374,8 @@ void PaymentCtrlCredit::HidePanelsOnPaid() {
 
 void RegisterPayComponents() {
   auto add = [](const char* kind, auto make) {
-    eng::ComponentRegistry::Register(kind, [make](eng::Node& n, const eng::Props&) -> eng::Component* { return make(n); });
+    eng::ComponentRegistry::Register(
+        kind, [make](eng::Node& n, const eng::Props&) -> eng::Component* { return make(n); });
   };
   add("PaymentCtrl", [](eng::Node& n) { return n.Add<PaymentCtrl>(); });
   add("PaymentCtrlCredit", [](eng::Node& n) { return n.Add<PaymentCtrlCredit>(); });

@@ -2,9 +2,9 @@
 // against the local server, and the card fields never logged and cleared on closing.
 #include <gtest/gtest.h>
 
-#include "engine/prefs.h"
 #include <ctime>
 
+#include "engine/prefs.h"
 #include "engine/time.h"
 #include "pay_fixture.h"
 
@@ -81,8 +81,8 @@ TEST_F(CardPayment, PickingJulyNextYearShowsAndSendsIt) {
   EXPECT_EQ(server_->Count("create_card"), 1);
   EXPECT_EQ(server_->Count("rejected"), 0);
   EXPECT_NE(stats.find("\"year\":\"" + year + "\""), std::string::npos) << stats;
-  for (const char* member : {R"("month":"07")", R"("country":"US")", R"("email":"")",
-                             R"("first_name":"Ada")", R"("callback_url":"http://127.0.0.1")"})
+  for (const char* member : {R"("month":"07")", R"("country":"US")", R"("email":"")", R"("first_name":"Ada")",
+                             R"("callback_url":"http://127.0.0.1")"})
     EXPECT_NE(stats.find(member), std::string::npos) << member << "\n" << stats;
   // Members in order, signature last.
   EXPECT_NE(stats.find(R"("order":["timestamp","nonce","app_key","app_user_id","app_order_id","amount",)"
@@ -101,7 +101,8 @@ TEST_F(CardPayment, PickingJulyNextYearShowsAndSendsIt) {
     EXPECT_EQ(e.text.find("4111111111111111"), std::string::npos) << e.text;
     EXPECT_EQ(e.text.find("737"), std::string::npos) << e.text;
   }
-  for (const auto& [key, value] : eng::PrefStore::Shared().Values()) EXPECT_EQ(key.find("card"), std::string::npos);
+  for (const auto& [key, value] : eng::PrefStore::Shared().Values())
+    EXPECT_EQ(key.find("card"), std::string::npos);
   EXPECT_EQ(form_->capsule_cardNum->Text(), "");
   EXPECT_EQ(form_->capsule_cvc->Text(), "");
   EXPECT_FALSE(form_->year.has_value());
@@ -124,7 +125,8 @@ TEST_F(CardPayment, ClosingTheFormClearsIt) {
   ASSERT_TRUE(h_->Tap("CardCloseButton"));
   h_->Frames(1);
   EXPECT_FALSE(Shown("CreditCardPanel"));
-  for (auto* c : {form_->capsule_firstName, form_->capsule_cardNum, form_->capsule_cvc, form_->capsule_yearMonth})
+  for (auto* c :
+       {form_->capsule_firstName, form_->capsule_cardNum, form_->capsule_cvc, form_->capsule_yearMonth})
     EXPECT_EQ(c->Text(), "");
   EXPECT_FALSE(form_->month.has_value());
 }
@@ -171,7 +173,8 @@ TEST_F(CardPayment, WheelSnapsToRows) {
     wheel->SetLocation(0);
     h_->Frames(1);
     wheel->OnBeginDrag();
-    wheel->GetNode()->Get<eng::ScrollView>()->content->rect.anchoredPosition.y = c.rows * qm::CustomScroll::kRow;
+    wheel->GetNode()->Get<eng::ScrollView>()->content->rect.anchoredPosition.y =
+        c.rows * qm::CustomScroll::kRow;
     h_->Frames(1);
     wheel->velocity = 0;
     wheel->OnEndDrag();
@@ -204,7 +207,8 @@ TEST_F(CardPayment, WheelFollowsRealDragAndMouseWheel) {
   // Drag up by about three rows, slowly, and let go.
   h_->Engine().Inject(ev(eng::InputEvent::Type::PointerDown, x, y));
   for (int i = 1; i <= 30; ++i) {
-    h_->Engine().Inject(ev(eng::InputEvent::Type::PointerMove, x, y - rowPx * 3.1f * static_cast<float>(i) / 30));
+    h_->Engine().Inject(
+        ev(eng::InputEvent::Type::PointerMove, x, y - rowPx * 3.1f * static_cast<float>(i) / 30));
     h_->Frames(1);
   }
   h_->Frames(10);  // held still: the flick speed dies down

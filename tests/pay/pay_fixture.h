@@ -43,7 +43,8 @@ class PayFixture : public ::testing::Test {
   void TearDown() override {
     h_.reset();
     qm::SaveModel::Reset();
-    for (const char* v : {"QM_PAY_IS_TEST", "QM_PAY_TEST_URL", "QM_HTTP_CA_FILE", "QM_HTTP_TIMEOUT_SECONDS"}) unsetenv(v);
+    for (const char* v : {"QM_PAY_IS_TEST", "QM_PAY_TEST_URL", "QM_HTTP_CA_FILE", "QM_HTTP_TIMEOUT_SECONDS"})
+      unsetenv(v);
     qm::BuildSettings::Reload();
   }
 
@@ -62,7 +63,8 @@ class PayFixture : public ::testing::Test {
 
   // Runs frames (1/60 s of game time each, a short real pause between) until done() holds.
   bool Until(const std::function<bool()>& done, double realSeconds = 10) {
-    return RunUntil(done, [&] { h_->Frames(1); }, realSeconds);
+    return RunUntil(
+        done, [&] { h_->Frames(1); }, realSeconds);
   }
   // Runs frames for this much game time, letting answers in.
   void Play(double gameSeconds) {

@@ -16,9 +16,10 @@ using qm::pay::Members;
 
 // Base string and digest worked out with Python's base64 and hashlib from the same members.
 TEST(PayProtocol, SignatureMatchesIndependentVector) {
-  Members m = {{"timestamp", "1700000000"}, {"nonce", "abc123x"},
-               {"app_key", "QmDevKey0000Test"}, {"app_user_id", "1699999999"},
-               {"app_order_id", "1700000000123456"}, {"amount", "5"}, {"callback_url", "http://"}};
+  Members m = {{"timestamp", "1700000000"},          {"nonce", "abc123x"},
+               {"app_key", "QmDevKey0000Test"},      {"app_user_id", "1699999999"},
+               {"app_order_id", "1700000000123456"}, {"amount", "5"},
+               {"callback_url", "http://"}};
   const std::string secret = "QmDevSecret00000000000000000Test";
   EXPECT_EQ(qm::pay::SignatureBase(m, secret),
             "YW1vdW50NQ==&YXBwX2tleQ==UW1EZXZLZXkwMDAwVGVzdA==&YXBwX29yZGVyX2lkMTcwMDAwMDAwMDEyMzQ1Ng==&"
@@ -37,12 +38,18 @@ TEST(PayProtocol, EmptyValuesGiveOnlyTheirName) {
 }
 
 TEST(PayProtocol, BodyAndQueryKeepOrderAndEncodeValues) {
-  Members m = {{"timestamp", "1"}, {"nonce", "n"}, {"app_key", "k"}, {"app_user_id", "7"},
-               {"order_no", "A1&order_no=B2"}, {"signature", "s"}};
-  EXPECT_EQ(qm::pay::JsonBody(m),
-            R"({"timestamp":"1","nonce":"n","app_key":"k","app_user_id":"7","order_no":"A1&order_no=B2","signature":"s"})");
+  Members m = {{"timestamp", "1"},
+               {"nonce", "n"},
+               {"app_key", "k"},
+               {"app_user_id", "7"},
+               {"order_no", "A1&order_no=B2"},
+               {"signature", "s"}};
+  EXPECT_EQ(
+      qm::pay::JsonBody(m),
+      R"({"timestamp":"1","nonce":"n","app_key":"k","app_user_id":"7","order_no":"A1&order_no=B2","signature":"s"})");
   // An order number cannot smuggle a second member into the query.
-  EXPECT_EQ(qm::pay::QueryString(m), "timestamp=1&nonce=n&app_key=k&app_user_id=7&order_no=A1%26order_no%3DB2&signature=s");
+  EXPECT_EQ(qm::pay::QueryString(m),
+            "timestamp=1&nonce=n&app_key=k&app_user_id=7&order_no=A1%26order_no%3DB2&signature=s");
 }
 
 TEST(PayProtocol, TimeStampsRoundToTheNearest) {

@@ -9,7 +9,6 @@ namespace {
 
 using qmtest::PayFixture;
 
-
 class WebPayment : public PayFixture {
  protected:
   // Opens the panel, presses pay and waits for the page.
@@ -104,9 +103,8 @@ TEST_F(WebPayment, CreationFailuresShowTheFailurePanel) {
     int requests;
     const char* log;  // an error logged, or nullptr
   } cases[] = {
-      {"refuse", 1, nullptr},       {"step", 5, nullptr},         {"slow", 1, "web err "},
-      {"drop", 1, "web err "},      {"http500", 1, "web err "},   {"nonjson", 1, nullptr},
-      {"missing", 1, nullptr},      {"wrongtype", 1, nullptr},
+      {"refuse", 1, nullptr},     {"step", 5, nullptr},    {"slow", 1, "web err "}, {"drop", 1, "web err "},
+      {"http500", 1, "web err "}, {"nonjson", 1, nullptr}, {"missing", 1, nullptr}, {"wrongtype", 1, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -172,7 +170,8 @@ TEST_F(WebPayment, IdentityIsMadeOnceAndSentInEveryRequest) {
   EXPECT_NE(server_->Stats().find("\"app_user_id\":\"" + std::to_string(id) + "\""), std::string::npos);
   Play(2.5);  // one poll
   std::string stats = server_->Stats();
-  EXPECT_NE(stats.find("\"order\":[\"timestamp\",\"nonce\",\"app_key\",\"app_user_id\",\"order_no\",\"signature\"]"),
+  EXPECT_NE(stats.find(
+                "\"order\":[\"timestamp\",\"nonce\",\"app_key\",\"app_user_id\",\"order_no\",\"signature\"]"),
             std::string::npos)
       << stats;
 }
