@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
 #include "demo.h"
 #include "engine/driver.h"
@@ -182,6 +183,7 @@ bool ScriptTakesScreenshots(const std::string& file) {
 bool StartScene(eng::Engine& engine, const std::string& name) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
+  qm::ConnectDeviceHooks();
   if (engine.GetWorld().LoadScene(name)) return true;
   std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Demo or Game)\n", name.c_str());
   return false;
@@ -253,7 +255,8 @@ int main(int argc, char** argv) {
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
     faults += qm::CheckLocalization(assets, std::cout);
-    std::printf("configuration under %s: %s\n", assets.c_str(), faults ? "faults found (above)" : "no faults");
+    std::printf("configuration under %s: %s\n", assets.c_str(),
+                faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
   }
   eng::Resources::SetRoot(assets);
@@ -266,6 +269,8 @@ int main(int argc, char** argv) {
   eng::PrefStore& prefs = eng::PrefStore::Shared();
   prefs.Open((std::filesystem::path(dataDir) / "prefs.json").string());
   prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
+  // Saves cost the frame a snapshot; the disk work happens on the store's writer thread.
+  prefs.StartWriter();
   InstallDeviceServices(opt);
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
@@ -286,7 +291,7 @@ int main(int argc, char** argv) {
     if (!platform) platform = std::make_unique<eng::NullPlatform>();
     code = RunHeadless(*platform, opt, log);
   }
-  prefs.Flush();
+  prefs.StopWriter();  // every save handed over reaches the disk before the process ends
   // A run that checks the game must not pass when the player's progress was not saved.
   if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
     std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),

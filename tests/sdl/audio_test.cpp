@@ -14,28 +14,6 @@
 namespace qmtest {
 namespace {
 
-// A mono 16-bit sine wave WAV.
-void WriteSineWav(const std::filesystem::path& file, double seconds, int rate = 44100, double hz = 440) {
-  int frames = static_cast<int>(seconds * rate);
-  std::ofstream out(file, std::ios::binary);
-  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + frames * 2);
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(frames * 2);
-  for (int i = 0; i < frames; ++i)
-    u16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate))));
-}
-
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {

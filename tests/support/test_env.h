@@ -23,6 +23,8 @@ class TempDir {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+// A mono 16-bit sine-wave WAV (peak 12000), so audio back ends know its length and have signal.
+void WriteSineWav(const std::filesystem::path& file, double seconds, int rate = 44100, double hz = 440);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace qmtest
