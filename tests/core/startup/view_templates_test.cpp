@@ -13,6 +13,7 @@
 #include "pay/payment_ctrl_credit.h"
 #include "support/harness.h"
 #include "support/test_env.h"
+#include "ui/ui_kinds.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ void ForEach(eng::Node* n, const std::function<void(eng::Node&)>& fn) {
 
 TEST(ViewTemplates, EveryShippedTemplateBuildsAndItsResourcesExist) {
   qmtest::Harness h;
+  qm::RegisterUiKinds();
   qm::RegisterPayComponents();
   auto templates = ShippedTemplates();
   ASSERT_FALSE(templates.empty());
