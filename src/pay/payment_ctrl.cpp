@@ -10,6 +10,7 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/templates.h"
 #include "engine/time.h"
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl_credit.h"
@@ -189,6 +190,20 @@ eng::Task PaymentFlow::AfterPayCountdown() {
 }
 
 // ---- the PayPal controller
+
+PaymentCtrl* PaymentCtrl::Ensure() {
+  if (instance) return instance;
+  eng::Engine* engine = eng::Engine::Current();
+  if (!engine) return nullptr;
+  RegisterPayComponents();
+  eng::Node* root = eng::ViewTemplates::Instantiate(engine->GetWorld(), TEMPLATE);
+  if (!root) {
+    eng::Log::Error("payment canvas missing");
+    return nullptr;
+  }
+  root->SetPersistent(true);
+  return instance;
+}
 
 void PaymentCtrl::Awake() {
   instance = this;
