@@ -21,11 +21,12 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
-#include "ui/form_gallery.h"
-#include "ui/loading_ui.h"
+#include "pay/pay_gallery.h"
 #include "platform/desktop.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
+#include "ui/form_gallery.h"
+#include "ui/loading_ui.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ const char* kUsage =
     "                     Game (the game's start-up) or Demo (the engine demo)\n"
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
-    "  --size WxH         window size in logical pixels (default 540x960)\n"    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "  --size WxH         window size in logical pixels (default 540x960)\n"
+    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
     "  resource store, 4 a headless or script run whose progress could not all be saved\n"
@@ -207,6 +209,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
   qm::RegisterLoadingScene(engine.GetWorld());
+  qm::RegisterPaySamples();
   if (!opt.form.empty()) {
     qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
     return engine.GetWorld().LoadScene("FormGallery");

@@ -16,6 +16,7 @@
 #include "pay/payment_ctrl_credit.h"
 #include "platform/digest.h"
 #include "platform/http_client.h"
+#include "ui/ui_manager.h"
 
 namespace qm {
 
@@ -196,12 +197,21 @@ PaymentCtrl* PaymentCtrl::Ensure() {
   eng::Engine* engine = eng::Engine::Current();
   if (!engine) return nullptr;
   RegisterPayComponents();
-  eng::Node* root = eng::ViewTemplates::Instantiate(engine->GetWorld(), TEMPLATE);
+  // Over every pop-up (the coin shop is one), under the waiting panel and the input blocker.
+  eng::Node* front = UIManager::HasInstance() ? UIManager::GetInstance()->_CanTransformFront : nullptr;
+  eng::Node* root = eng::ViewTemplates::Instantiate(engine->GetWorld(), TEMPLATE, front);
   if (!root) {
     eng::Log::Error("payment canvas missing");
     return nullptr;
   }
-  root->SetPersistent(true);
+  if (front) {
+    if (auto* canvas = root->Get<eng::Canvas>()) {
+      canvas->overrideSorting = true;
+      canvas->sortingOrder = kSortingUnderUi;
+    }
+  } else {
+    root->SetPersistent(true);
+  }
   return instance;
 }
 
