@@ -233,6 +233,10 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   if (!StartScene(engine, opt)) return 3;
   eng::Driver driver(engine);
   driver.Frames(2);  // the first builds the scene at its end, the second draws it
+  if (!opt.form.empty() && !qm::FormGallery::LastOpened()) {
+    std::fprintf(stderr, "quillmar: the form gallery could not open \"%s\"\n", opt.form.c_str());
+    return 1;
+  }
   int code = 0;
   if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
