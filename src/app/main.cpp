@@ -22,6 +22,9 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
 #include "platform/desktop.h"
+#include "platform/desktop_ads.h"
+#include "platform/desktop_store.h"
+#include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
 
@@ -156,12 +159,16 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// The desktop's device services: word tables in the chosen language, xdg-open, this machine.
+// The desktop's device services: word tables in the chosen language, xdg-open, this machine,
+// toasts, and the simulated ads and store (their screens are connected with the UI).
 void InstallDeviceServices(const Options& opt) {
   qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
+  qm::Device::Use(std::make_unique<qm::DesktopToast>());
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
@@ -255,7 +262,8 @@ int main(int argc, char** argv) {
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
     faults += qm::CheckLocalization(assets, std::cout);
-    std::printf("configuration under %s: %s\n", assets.c_str(), faults ? "faults found (above)" : "no faults");
+    std::printf("configuration under %s: %s\n", assets.c_str(),
+                faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
   }
   eng::Resources::SetRoot(assets);

@@ -75,6 +75,8 @@ bool BuildSettings::GetBool(const std::string& key, const char* envName, bool de
   return def;
 }
 
-void BuildSettings::Reload() { Loaded().reset(); }
+void BuildSettings::Reload() {
+  Loaded().reset();
+}
 
 }  // namespace qm
