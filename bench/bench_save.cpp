@@ -1,14 +1,20 @@
-// Cost of one save of the player record: serialising it with a full board snapshot, and the
-// whole save as the game does it after every match (text, store file, fsync, rename).
+// Cost of one save of the player record: serialising it with a full board snapshot, the main
+// thread's share of the save after every match (with the store's writer thread and without),
+// and a headless frame that saves.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "data/save.h"
 #include "data/save_model.h"
+#include "engine/engine.h"
+#include "engine/null_platform.h"
 #include "engine/prefs.h"
 
 namespace {
@@ -43,24 +49,89 @@ void BM_RecordToJson(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordToJson)->Args({8, 5})->Args({12, 9})->Args({16, 12});
 
-// Snapshot + serialise + flush to a real file: the cost paid after every match.
-void BM_SaveAfterMatch(benchmark::State& state) {
-  int rows = static_cast<int>(state.range(0)), cols = static_cast<int>(state.range(1));
-  PrepareRecord(rows, cols);
-  std::string dir = (std::filesystem::temp_directory_path() / "qmbench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
-    state.SkipWithError("no temp folder");
-    return;
+// A scratch data folder with the game's other keys beside the record.
+struct ScratchStore {
+  std::string dir;
+  explicit ScratchStore(bool writer) {
+    dir = (std::filesystem::temp_directory_path() / "qmbench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) {
+      dir.clear();
+      return;
+    }
+    eng::PrefStore::Shared().Open(dir + "/prefs.json");
+    eng::PrefStore::Shared().SetString("UseSound", "yes");
+    eng::PrefStore::Shared().SetInt("player_local_id", 123456);
+    if (writer) eng::PrefStore::Shared().StartWriter();
   }
-  eng::PrefStore::Shared().Open(dir + "/prefs.json");
-  eng::PrefStore::Shared().SetString("UseSound", "yes");
-  eng::PrefStore::Shared().SetInt("player_local_id", 123456);
-  qm::ItemList grid = Board(rows, cols);
-  for (auto _ : state) qm::SaveModel::ResetItemList(grid, 12);
-  eng::PrefStore::ResetShared();
-  std::filesystem::remove_all(dir);
+  ~ScratchStore() {
+    eng::PrefStore::Shared().StopWriter();
+    eng::PrefStore::ResetShared();
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+};
+
+// Median and 99th percentile of per-iteration times, in microseconds.
+void ReportSpread(benchmark::State& state, std::vector<double>& micros) {
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
-BENCHMARK(BM_SaveAfterMatch)->Args({8, 5})->Args({12, 9})->Args({16, 12})->Unit(benchmark::kMicrosecond);
+
+double MicrosSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The main thread's cost of the save after a match: snapshot of the board, record text, and
+// the store's write, done here (arg 0: no writer thread, fsync on this thread) or handed to
+// the writer (arg 1). The figures are per save; the last handed snapshot is waited for once.
+void BM_SaveAfterMatch(benchmark::State& state) {
+  const bool writer = state.range(0) != 0;
+  PrepareRecord(12, 9);
+  ScratchStore store(writer);
+  if (store.dir.empty()) return state.SkipWithError("no temp folder");
+  qm::ItemList grid = Board(12, 9);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    qm::SaveModel::ResetItemList(grid, 12);
+    micros.push_back(MicrosSince(t0));
+  }
+  eng::PrefStore::Shared().FlushAndWait();
+  ReportSpread(state, micros);
+  state.SetLabel(writer ? "writer thread" : "on the main thread");
+}
+BENCHMARK(BM_SaveAfterMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Saves a snapshot of the board every frame it is on, like a level screen after each match.
+class SavingBoard : public eng::Component {
+ public:
+  const char* Kind() const override { return "SavingBoard"; }
+  void Update(const eng::Time&) override { qm::SaveModel::ResetItemList(grid, 12); }
+  qm::ItemList grid = Board(12, 9);
+};
+
+// A headless engine frame whose update saves the record (a frame with a match), without and
+// with the writer thread; the frame time is what the player waits for.
+void BM_HeadlessFrameThatSaves(benchmark::State& state) {
+  const bool writer = state.range(0) != 0;
+  PrepareRecord(12, 9);
+  ScratchStore store(writer);
+  if (store.dir.empty()) return state.SkipWithError("no temp folder");
+  eng::NullPlatform platform({1080, 1920});
+  eng::Engine engine(platform);
+  engine.GetWorld().CreateNode("Board")->Add<SavingBoard>();
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    engine.Step(1.0 / 60);
+    micros.push_back(MicrosSince(t0));
+  }
+  eng::PrefStore::Shared().FlushAndWait();
+  ReportSpread(state, micros);
+  state.SetLabel(writer ? "writer thread" : "on the main thread");
+}
+BENCHMARK(BM_HeadlessFrameThatSaves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -23,6 +23,11 @@ class LocalSave {
   static void SetMusic(bool yes_or_no);
   static void SetAudio(bool yes_or_no);
 
+  // Waits until the store's file holds every value saved so far; true once it does. For the
+  // moments a player may leave: pausing, a scene change, the back key (the engine already does
+  // it for the back key, a lost focus, quitting and scene loads).
+  static bool FlushAndWait() { return Store().FlushAndWait(); }
+
   static void ClearSave();
   static bool HasKey(const std::string& key);
   // "USER_SAVE" holds a string (absent counts as not text).

@@ -1,6 +1,7 @@
 // One frame of the engine.
 #include "engine/engine.h"
 
+#include "engine/prefs.h"
 #include "engine/resources.h"
 
 namespace eng {
@@ -76,9 +77,12 @@ bool Engine::Step(double realDt) {
   injected_.clear();
 
   events_.BeginFrame();
+  bool savePoint = false;
   for (const InputEvent& e : frameEvents_) {
     using T = InputEvent::Type;
     if (e.type == T::Quit) quit_ = true;
+    // Where a phone app may be put away or ended: nothing saved may be left in flight.
+    if (e.type == T::Quit || e.type == T::BackKey || e.type == T::FocusLost) savePoint = true;
     // Each pointer event aims at the tree as it is now: a click just before may have
     // opened a dialog.
     if (e.type == T::Activate || (e.type == T::KeyEnter && !events_.EditingText())) {
@@ -113,6 +117,10 @@ bool Engine::Step(double realDt) {
   platform_.GetAudio().Update(realDt);
 
   tasks_.EndOfFrame();
+  // After this frame's reactions to the event, and before a scene change tears the old scene
+  // down, the store's file holds everything saved so far.
+  if (savePoint || quit_ || world_.SceneLoadPending()) PrefStore::Shared().FlushAndWait();
+  PrefStore::Shared().DeliverLog();
   world_.ProcessPending();
   return !quit_;
 }

@@ -5,13 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/time.h"
@@ -215,7 +223,135 @@ void KeepAside(const std::string& path) {
   }
 }
 
+// Writes data to path atomically: temporary file, fsync, rename, folder fsync. "" on success,
+// otherwise what failed.
+std::string WriteAtomically(const std::string& path, const std::string& tmp, const std::string& data,
+                            std::string& warning) {
+  fs::path folder = fs::path(path).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec) return "cannot create the folder: " + ec.message();
+  }
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot create a file in it: " + Errno();
+  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
+  std::string failure = ok ? "" : Errno();
+  if (::close(fd) != 0 && ok) ok = false, failure = Errno();
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return "cannot write a file in it: " + failure;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    failure = Errno();
+    ::unlink(tmp.c_str());
+    return "cannot replace the store file: " + failure;
+  }
+  // The rename is only durable once the folder entry is on disk.
+  if (!SyncFolder(folder)) warning = "Preference store: cannot sync the folder: " + Errno();
+  return "";
+}
+
+std::string FolderOf(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  return folder.empty() ? "." : folder.string();
+}
+
 }  // namespace
+
+// The write state, shared by the main thread and the writer thread (under m). Without a thread
+// the main thread uses it alone.
+struct PrefStore::Writer {
+  struct Job {
+    std::string path, tmp;
+    std::map<std::string, Value> values;
+  };
+
+  std::mutex m;
+  std::condition_variable work;  // to the writer: a job, or stop
+  std::condition_variable done;  // to waiters: a write ended, well or not
+  std::thread thread;
+  bool running = false, stop = false;
+  bool hasJob = false;
+  Job job;
+  uint64_t handed = 0;      // generation of the newest snapshot handed over
+  uint64_t written = 0;     // newest generation on disk
+  uint64_t failedGen = 0;   // newest generation whose write failed at least once
+  uint64_t countedGen = 0;  // newest failed generation counted in failedWrites
+  int failedWrites = 0;
+  bool failing = false;
+  std::vector<std::pair<LogLevel, std::string>> said;  // for the main thread's log
+  std::atomic<bool> hasSaid{false};
+
+  ~Writer() { Join(); }
+
+  void Join() {
+    {
+      std::lock_guard<std::mutex> lock(m);
+      stop = true;
+    }
+    work.notify_all();
+    if (thread.joinable()) thread.join();
+    running = false;
+    stop = false;
+  }
+
+  void Say(LogLevel level, std::string text) {
+    said.emplace_back(level, std::move(text));
+    hasSaid = true;
+  }
+
+  // Records the outcome of writing generation gen; called under m.
+  void Note(uint64_t gen, const std::string& path, const std::string& failure) {
+    if (failure.empty()) {
+      written = std::max(written, gen);
+      if (failing) Say(LogLevel::Info, "Preference store: saving works again in " + FolderOf(path));
+      failing = false;
+    } else {
+      failedGen = std::max(failedGen, gen);
+      if (gen > countedGen) ++failedWrites, countedGen = gen;
+      // Said once while it keeps failing: a read-only folder fails every save.
+      if (!failing)
+        Say(LogLevel::Error, "Preference store: progress cannot be saved in " + FolderOf(path) + " (" +
+                                 failure + "); the game goes on in memory");
+      failing = true;
+    }
+    done.notify_all();
+  }
+
+  void Loop() {
+    using namespace std::chrono_literals;
+    std::unique_lock<std::mutex> lock(m);
+    auto pause = 50ms;
+    for (;;) {
+      work.wait(lock, [&] { return stop || hasJob; });
+      if (!hasJob) return;  // stopped with nothing left to write
+      Job j = std::move(job);
+      hasJob = false;
+      const uint64_t gen = handed;
+      lock.unlock();
+      std::string warning;
+      std::string failure = WriteAtomically(j.path, j.tmp, Serialise(j.values), warning);
+      lock.lock();
+      if (!warning.empty()) Say(LogLevel::Warning, warning);
+      Note(gen, j.path, failure);
+      if (failure.empty()) {
+        pause = 50ms;
+        continue;
+      }
+      // Try the same snapshot again unless a newer one came meanwhile; on stop, give up.
+      if (stop) return;
+      if (!hasJob) job = std::move(j), hasJob = true;
+      work.wait_for(lock, pause, [&] { return stop || handed != gen; });
+      pause = std::min<std::chrono::milliseconds>(pause * 2, 2000ms);
+    }
+  }
+};
+
+PrefStore::PrefStore() : writer_(std::make_unique<Writer>()) {}
+PrefStore::~PrefStore() = default;
+PrefStore::PrefStore(PrefStore&&) noexcept = default;
+PrefStore& PrefStore::operator=(PrefStore&&) noexcept = default;
 
 std::string PrefStore::TempPath() const {
   return path_ + ".tmp";
@@ -224,8 +360,13 @@ std::string PrefStore::TempPath() const {
 void PrefStore::Open(const std::string& path) {
   path_ = path;
   values_.clear();
-  failedWrites_ = 0;
-  failing_ = false;
+  dirty_ = false;
+  {
+    Writer& w = W();
+    std::lock_guard<std::mutex> lock(w.m);
+    w.failedWrites = 0;
+    w.failing = false;
+  }
   std::error_code ec;
   // A temporary file left by a flush that never finished is garbage: the real file is intact.
   if (fs::exists(TempPath(), ec)) {
@@ -254,12 +395,15 @@ void PrefStore::Open(const std::string& path) {
 
 void PrefStore::SetInt(const std::string& key, int32_t value) {
   values_[key] = value;
+  Changed();
 }
 void PrefStore::SetFloat(const std::string& key, float value) {
   values_[key] = value;
+  Changed();
 }
 void PrefStore::SetString(const std::string& key, const std::string& value) {
   values_[key] = value;
+  Changed();
 }
 
 int32_t PrefStore::GetInt(const std::string& key) const {
@@ -293,63 +437,31 @@ std::optional<PrefStore::Value> PrefStore::Get(const std::string& key) const {
 }
 void PrefStore::Set(const std::string& key, const Value& value) {
   values_[key] = value;
+  Changed();
 }
 void PrefStore::DeleteKey(const std::string& key) {
   values_.erase(key);
+  Changed();
 }
 void PrefStore::DeleteAll() {
   values_.clear();
+  Changed();
 }
 
-namespace {
-
-// Writes data to path atomically: temporary file, fsync, rename, folder fsync. "" on success,
-// otherwise what failed.
-std::string WriteAtomically(const std::string& path, const std::string& tmp, const std::string& data) {
-  fs::path folder = fs::path(path).parent_path();
-  std::error_code ec;
-  if (!folder.empty() && !fs::is_directory(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec) return "cannot create the folder: " + ec.message();
-  }
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return "cannot create a file in it: " + Errno();
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  std::string failure = ok ? "" : Errno();
-  if (::close(fd) != 0 && ok) ok = false, failure = Errno();
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return "cannot write a file in it: " + failure;
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    failure = Errno();
-    ::unlink(tmp.c_str());
-    return "cannot replace the store file: " + failure;
-  }
-  // The rename is only durable once the folder entry is on disk.
-  if (!SyncFolder(folder)) Log::Warning("Preference store: cannot sync the folder: " + Errno());
-  return "";
+PrefStore::Writer& PrefStore::W() {
+  if (!writer_) writer_ = std::make_unique<Writer>();  // a moved-from store
+  return *writer_;
 }
 
-}  // namespace
-
-void PrefStore::NoteWrite(const std::string& failure) {
-  if (failure.empty()) {
-    if (failing_) Log::Info("Preference store: saving works again in " + Folder());
-    failing_ = false;
-    return;
+void PrefStore::DeliverLog() {
+  if (!writer_ || !writer_->hasSaid) return;
+  std::vector<std::pair<LogLevel, std::string>> said;
+  {
+    std::lock_guard<std::mutex> lock(writer_->m);
+    said.swap(writer_->said);
+    writer_->hasSaid = false;
   }
-  ++failedWrites_;
-  // Said once while it keeps failing: a read-only folder fails every save.
-  if (!failing_)
-    Log::Error("Preference store: progress cannot be saved in " + Folder() + " (" + failure +
-               "); the game goes on in memory");
-  failing_ = true;
-}
-
-std::string PrefStore::Folder() const {
-  fs::path folder = fs::path(path_).parent_path();
-  return folder.empty() ? "." : folder.string();
+  for (auto& [level, text] : said) Log::Write(level, text);
 }
 
 void PrefStore::CheckFolder() {
@@ -361,19 +473,93 @@ void PrefStore::CheckFolder() {
     fs::create_directories(folder, ec);
     if (ec) failure = "cannot create the folder: " + ec.message();
   }
-  if (failure.empty() && ::access(Folder().c_str(), W_OK | X_OK) != 0)
+  if (failure.empty() && ::access(FolderOf(path_).c_str(), W_OK | X_OK) != 0)
     failure = "cannot write in it: " + Errno();
   if (failure.empty()) return;
-  int failed = failedWrites_;
-  NoteWrite(failure);
-  failedWrites_ = failed;  // nothing was lost yet
+  Writer& w = W();
+  {
+    std::lock_guard<std::mutex> lock(w.m);
+    int failed = w.failedWrites;
+    uint64_t counted = w.countedGen;
+    w.Note(0, path_, failure);
+    w.failedWrites = failed, w.countedGen = counted;  // nothing was lost yet
+  }
+  DeliverLog();
+}
+
+int PrefStore::FailedWrites() {
+  DeliverLog();
+  Writer& w = W();
+  std::lock_guard<std::mutex> lock(w.m);
+  return w.failedWrites;
+}
+
+bool PrefStore::WriterRunning() const {
+  return writer_ && writer_->running;
 }
 
 bool PrefStore::Flush() {
   if (path_.empty()) return true;  // in memory only
-  std::string failure = WriteAtomically(path_, TempPath(), Serialise(values_));
-  NoteWrite(failure);
-  return failure.empty();
+  Writer& w = W();
+  bool ok;
+  if (w.running) {
+    std::lock_guard<std::mutex> lock(w.m);
+    if (dirty_) {
+      // The newest snapshot replaces one not yet taken: only the latest state matters.
+      w.job = {path_, TempPath(), values_};
+      w.hasJob = true;
+      ++w.handed;
+      dirty_ = false;
+      w.work.notify_one();
+    }
+    ok = !w.failing;
+  } else {
+    if (dirty_) {
+      std::string warning;
+      std::string failure = WriteAtomically(path_, TempPath(), Serialise(values_), warning);
+      std::lock_guard<std::mutex> lock(w.m);
+      if (!warning.empty()) w.Say(LogLevel::Warning, warning);
+      ++w.handed;
+      w.Note(w.handed, path_, failure);
+      if (failure.empty()) dirty_ = false;
+    }
+    std::lock_guard<std::mutex> lock(w.m);
+    ok = !w.failing || w.written == w.handed;
+  }
+  DeliverLog();
+  return ok;
+}
+
+bool PrefStore::FlushAndWait(double timeoutSeconds) {
+  Flush();
+  if (path_.empty()) return true;
+  Writer& w = W();
+  bool ok;
+  {
+    std::unique_lock<std::mutex> lock(w.m);
+    const uint64_t want = w.handed;
+    auto settled = [&] { return w.written >= want || w.failedGen >= want; };
+    if (!w.done.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), settled))
+      w.Say(LogLevel::Warning, "Preference store: a save took longer than " + std::to_string(timeoutSeconds) +
+                                   " s; still writing");
+    ok = w.written >= want && !dirty_;
+  }
+  DeliverLog();
+  return ok;
+}
+
+void PrefStore::StartWriter() {
+  Writer& w = W();
+  if (w.running) return;
+  w.running = true;
+  w.thread = std::thread([&w] { w.Loop(); });
+}
+
+bool PrefStore::StopWriter(double timeoutSeconds) {
+  bool ok = FlushAndWait(timeoutSeconds);
+  if (writer_) writer_->Join();
+  DeliverLog();
+  return ok;
 }
 
 PrefStore& PrefStore::Shared() {

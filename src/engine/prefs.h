@@ -1,11 +1,13 @@
 // The key-value preference store: integers, floats and strings in one file in the player's
-// data folder. Flush writes a temporary file, syncs it and renames it over the old one, so a
-// crash leaves either the old or the new file, never a torn one. A file that cannot be read
-// is logged, kept aside as a backup and replaced by an empty store.
+// data folder. A write goes to a temporary file, is synced and renamed over the old one (and the
+// folder synced), so a crash leaves either the old or the new file, never a torn one. The game
+// runs the writer on its own thread so that a save costs the frame a snapshot, not an fsync. A
+// file that cannot be read is logged, kept aside as a backup and replaced by an empty store.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,7 +18,11 @@ class PrefStore {
  public:
   using Value = std::variant<int32_t, float, std::string>;
 
-  PrefStore() = default;  // in memory only until Open
+  PrefStore();   // in memory only until Open
+  ~PrefStore();  // stops the writer after the write it was handed
+  PrefStore(PrefStore&&) noexcept;
+  PrefStore& operator=(PrefStore&&) noexcept;
+
   // Loads the store file at path (absent: empty store). Never throws.
   void Open(const std::string& path);
   const std::string& Path() const { return path_; }
@@ -36,15 +42,34 @@ class PrefStore {
   void Set(const std::string& key, const Value& value);
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the store to disk atomically; false on failure, the memory copy stays. The first
-  // failure is logged as an error naming the folder and the reason; while writes keep failing
-  // nothing more is logged, and a later success says so.
+
+  // Puts every value set so far on its way to disk; a store that has not changed since writes
+  // nothing. Without the writer it writes atomically now; with it, it hands a snapshot to the
+  // writer thread and returns at once. False while writes are failing (the memory copy stays).
+  // The first failure is logged as an error naming the folder and the reason; while writes keep
+  // failing nothing more is logged, and a later success says so.
   bool Flush();
+  // Flush, then wait until the file on disk holds every value set before the call. True only
+  // then: false when that write failed (the writer keeps retrying) or took longer than the
+  // timeout. For pausing, quitting, leaving a scene: a kill after a true loses nothing.
+  bool FlushAndWait(double timeoutSeconds = 3.0);
+
+  // From now on Flush hands snapshots to one writer thread, which writes the newest one it has
+  // (snapshots handed while it writes are coalesced, never reordered) and retries a failed write
+  // with a growing pause until it succeeds or a newer snapshot replaces it.
+  void StartWriter();
+  // FlushAndWait, then ends the writer; Flush writes on the calling thread again.
+  bool StopWriter(double timeoutSeconds = 3.0);
+  bool WriterRunning() const;
+
   // Makes the store's folder when it is missing and says so at once (the same single error as
   // a failed write) when it cannot be made or written in, so the player hears it at start.
   void CheckFolder();
-  // Writes that failed since Open (a run whose progress was not all saved).
-  int FailedWrites() const { return failedWrites_; }
+  // Snapshots whose write failed since Open (each counted once, however often it was retried).
+  int FailedWrites();
+  // Hands what the writer thread has to say to the log, on the calling (main) thread. Every
+  // other call of the store does it too; the engine does it once a frame.
+  void DeliverLog();
 
   const std::map<std::string, Value>& Values() const { return values_; }
 
@@ -53,13 +78,14 @@ class PrefStore {
   static void ResetShared();
 
  private:
-  void NoteWrite(const std::string& failure);
-  std::string Folder() const;
+  struct Writer;
+  Writer& W();
+  void Changed() { dirty_ = true; }
 
   std::string path_;
   std::map<std::string, Value> values_;
-  int failedWrites_ = 0;
-  bool failing_ = false;
+  bool dirty_ = false;  // changed since the last hand-over (or successful write without a writer)
+  std::unique_ptr<Writer> writer_;
 };
 
 }  // namespace eng

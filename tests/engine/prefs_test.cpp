@@ -105,8 +105,9 @@ TEST(PrefStore, AbsentOrOtherKindReadsAsZero) {
 }
 
 // Kills a child in the middle of flushing, many times: the file on disk must always load as
-// exactly one of the two contents the child alternates between.
-TEST(PrefStore, KilledDuringFlushLeavesOldOrNewFile) {
+// exactly one of the two contents the child alternates between. With the writer thread the
+// child hands snapshots over as fast as it can and the writer is killed mid-write.
+void KillDuringFlushes(bool writer) {
   qmtest::TempDir dir;
   const std::string path = dir.File("prefs.json");
   auto fill = [](PrefStore& s, char variant) {
@@ -137,6 +138,7 @@ TEST(PrefStore, KilledDuringFlushLeavesOldOrNewFile) {
       eng::Log::SetConsoleEnabled(false);
       PrefStore s;
       s.Open(path);
+      if (writer) s.StartWriter();
       auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (std::chrono::steady_clock::now() < end) {
         fill(s, 'b');
@@ -163,6 +165,127 @@ TEST(PrefStore, KilledDuringFlushLeavesOldOrNewFile) {
   }
   EXPECT_TRUE(Backups(dir.Path()).empty());
   EXPECT_EQ(sawA + sawB, 60);
+}
+
+TEST(PrefStore, KilledDuringFlushLeavesOldOrNewFile) {
+  KillDuringFlushes(false);
+}
+
+TEST(PrefStore, KilledWhileTheWriterWritesLeavesOldOrNewFile) {
+  KillDuringFlushes(true);
+}
+
+// The child counts up, saving each step; every step it acknowledges through a pipe was
+// confirmed by FlushAndWait. However soon after an acknowledgement it is killed, the file holds
+// that step or a later one.
+TEST(PrefStore, KillRightAfterAnAcknowledgedFlushLosesNothing) {
+  qmtest::TempDir dir;
+  const std::string path = dir.File("prefs.json");
+  eng::Random rng(77);
+  int rounds = 0;
+  for (int round = 0; round < 30; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      eng::Log::SetConsoleEnabled(false);
+      PrefStore s;
+      s.Open(path);
+      s.StartWriter();
+      int32_t step = s.GetInt("step");
+      for (;;) {
+        ++step;
+        s.SetInt("step", step);
+        s.SetString("pad", std::string(static_cast<size_t>(step % 5000), 'p'));
+        // Saves between the confirmed ones are handed over and may be coalesced.
+        if (step % 3 != 0) {
+          s.Flush();
+          continue;
+        }
+        if (!s.FlushAndWait()) _exit(3);
+        if (write(fds[1], &step, sizeof step) != sizeof step) _exit(4);
+      }
+    }
+    close(fds[1]);
+    // Let a few acknowledgements through, then kill at once after the latest one.
+    int32_t acked = -1, got;
+    int wanted = rng.Range(1, 40);
+    for (int n = 0; n < wanted && read(fds[0], &got, sizeof got) == sizeof got; ++n) acked = got;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << " status " << status;
+    while (read(fds[0], &got, sizeof got) == sizeof got) acked = got;  // sent before the kill
+    close(fds[0]);
+    ASSERT_GT(acked, 0) << "round " << round;
+
+    PrefStore check;
+    check.Open(path);
+    // Later, unconfirmed steps may or may not have landed.
+    ASSERT_GE(check.GetInt("step"), acked) << "round " << round;
+    ++rounds;
+  }
+  EXPECT_EQ(rounds, 30);
+}
+
+// Many snapshots handed over in a burst, most of them coalesced: the file ends with the newest.
+TEST(PrefStore, WriterEndsWithTheNewestSnapshot) {
+  qmtest::TempDir dir;
+  PrefStore s;
+  s.Open(dir.File("prefs.json"));
+  s.StartWriter();
+  EXPECT_TRUE(s.WriterRunning());
+  for (int i = 1; i <= 500; ++i) {
+    s.SetInt("n", i);
+    s.SetInt("twice", 2 * i);
+    ASSERT_TRUE(s.Flush());
+  }
+  ASSERT_TRUE(s.FlushAndWait());
+  PrefStore r;
+  r.Open(dir.File("prefs.json"));
+  EXPECT_EQ(r.GetInt("n"), 500);
+  EXPECT_EQ(r.GetInt("twice"), 1000);
+  // Nothing changed since: a further wait writes nothing and is at once true.
+  auto mtime = fs::last_write_time(dir.File("prefs.json"));
+  EXPECT_TRUE(s.FlushAndWait());
+  EXPECT_EQ(fs::last_write_time(dir.File("prefs.json")), mtime);
+  EXPECT_TRUE(s.StopWriter());
+  EXPECT_FALSE(s.WriterRunning());
+  s.SetInt("n", 501);  // without the writer a flush writes on this thread again
+  EXPECT_TRUE(s.Flush());
+  r.Open(dir.File("prefs.json"));
+  EXPECT_EQ(r.GetInt("n"), 501);
+}
+
+// A write that fails is said once, never confirmed, and retried by the writer on its own: once
+// the folder can be used again the snapshot lands without another save.
+TEST(PrefStore, WriterRetriesAFailedWriteAndNeverConfirmsIt) {
+  qmtest::TempDir dir;
+  qmtest::WriteFile(dir.Path() / "blocked", "x");
+  eng::LogCapture log;
+  PrefStore s;
+  s.Open(dir.File("blocked") + "/prefs.json");  // its folder is a file for now
+  s.StartWriter();
+  s.SetInt("gold", 900);
+  s.Flush();
+  EXPECT_FALSE(s.FlushAndWait());
+  EXPECT_FALSE(s.Flush());  // still failing
+  EXPECT_EQ(s.FailedWrites(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few retries
+  s.DeliverLog();
+  EXPECT_EQ(log.Count("progress cannot be saved in " + dir.File("blocked")), 1);
+  EXPECT_EQ(s.FailedWrites(), 1);  // one snapshot, however often retried
+  fs::remove(dir.Path() / "blocked");
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(dir.Path() / "blocked/prefs.json") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(s.FlushAndWait());
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Info, "saving works again"));
+  PrefStore r;
+  r.Open(dir.File("blocked") + "/prefs.json");
+  EXPECT_EQ(r.GetInt("gold"), 900);
 }
 
 TEST(PrefStore, BadFileIsKeptAsideAndStoreStartsEmpty) {
