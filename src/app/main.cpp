@@ -21,14 +21,14 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
-#include "ui/form_gallery.h"
-#include "ui/loading_ui.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
 #include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
+#include "ui/form_gallery.h"
+#include "ui/loading_ui.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ const char* kUsage =
     "                     Game (the game's start-up) or Demo (the engine demo)\n"
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
-    "  --size WxH         window size in logical pixels (default 540x960)\n"    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "  --size WxH         window size in logical pixels (default 540x960)\n"
+    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
     "  resource store, 4 a headless or script run whose progress could not all be saved\n"
@@ -237,6 +238,10 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   if (!StartScene(engine, opt)) return 3;
   eng::Driver driver(engine);
   driver.Frames(2);  // the first builds the scene at its end, the second draws it
+  if (!opt.form.empty() && !qm::FormGallery::LastOpened()) {
+    std::fprintf(stderr, "quillmar: the form gallery could not open \"%s\"\n", opt.form.c_str());
+    return 1;
+  }
   int code = 0;
   if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
