@@ -11,6 +11,7 @@
 #include "engine/resources.h"
 #include "engine/templates.h"
 #include "screens/menu/novice_guide_ui.h"
+#include "pay/payment_ctrl_credit.h"
 #include "support/harness.h"
 #include "support/test_env.h"
 #include "ui/ui_kinds.h"
@@ -38,6 +39,7 @@ TEST(ViewTemplates, EveryShippedTemplateBuildsAndItsResourcesExist) {
   qmtest::Harness h;
   qm::RegisterUiKinds();
   qm::RegisterGuideSteps();
+  qm::RegisterPayComponents();
   auto templates = ShippedTemplates();
   ASSERT_FALSE(templates.empty());
   for (const std::string& path : templates) {
