@@ -324,7 +324,7 @@ def gold_not_enough_ui():
                       [image(WHITE, "Images/UI/coin", ray=False)]) for k in range(min(coins, 5))]
         packs.append(node("IAP_%d" % (i + 1), rect((x, y), (260, 330)), [image("#FFFFFFFF", radius=36, ray=False)],
                           [node("Pile", rect((0, 60), (200, 160)), None, stack),
-                           node("Amount", rect((0, -40), (240, 60)), [text("", 42, INK, True)]),
+                           node("Amount", rect((0, -35), (250, 60)), [text("", 32, INK, True, wrap=False)]),
                            button("Buy", "", (0, -120), (220, 90), GOLD, GOLD_INK, 38, radius=45)]))
     packs.append(button("Restore", "Restore", (0, -760), (300, 90), BLUE, WHITE, 36, active=False))
     tree = popup_root("GoldNotEnoughUI", [card("Panel", (w, h), children=[
@@ -336,8 +336,9 @@ def gold_not_enough_ui():
         node("HintText", rect((0, 420), (820, 120)), [text("", 42, INK_SOFT)]),
         button("AdBtn", "+0", (0, 270), (560, 140), GREEN, WHITE, 54, icon="Images/UI/video"),
         node("IAP_Product", rect((0, 0), (w, 900)), None, packs),
-        # Room for the payment buttons of the web shop, placed below the store packs.
-        node("WebShop", rect((0, -740), (w - 80, 120)), None),
+        # The web shop's payment buttons, below the store packs.
+        node("WebShopTitle", rect((0, -635), (w - 80, 60)), [text("Pay on the web", 36, INK_SOFT, True)]),
+        {"name": "WebShop", "template": "Prefabs/Pay/WebShop", "rect": rect((0, -730), (860, 120))},
     ])])
     write("GoldNotEnoughUI", tree)
 

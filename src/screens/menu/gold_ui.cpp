@@ -55,6 +55,17 @@ void GoldNotEnoughUI::GetListPrice() {
     SetText("IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text",
             Device::Store().GetLocalizedPriceString(name));
   }
+  // Each pack's title ("500 Coins") from the store's catalogue.
+  std::weak_ptr<UIBase> weak = shared_from_this();
+  Device::Store().Initialize(
+      [weak](IAPOperationStatus status, const std::string&, const std::vector<StoreProduct>& products) {
+        auto self = weak.lock();
+        if (!self || !self->root || status != IAPOperationStatus::success) return;
+        for (const StoreProduct& p : products)
+          for (int n = 1; n <= kProducts; ++n)
+            if (p.productName == "Coins" + std::to_string(n))
+              self->SetText("IAP_Product/IAP_" + std::to_string(n) + "/Amount", p.localizedTitle);
+      });
 }
 
 void GoldNotEnoughUI::Refresh() {

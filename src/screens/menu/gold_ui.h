@@ -31,8 +31,6 @@ class GoldNotEnoughUI : public UIBase {
   void OnClickADBtn();
   void OnClickIAP(int product);  // 1..5
   void OnClickRestore();
-  // The node that holds the web shop's payment buttons, below the store packs.
-  eng::Node* WebShopSlot() const { return FindAChild("WebShop"); }
 };
 
 class GetGoldUI : public UIBase {

@@ -7,10 +7,15 @@
 #include "data/save_model.h"
 #include "engine/log.h"
 #include "engine/templates.h"
+#include "game/config.h"
+#include "pay/payment_ctrl_credit.h"
+#include "pay/shop_manager.h"
 #include "platform/device.h"
+#include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
 #include "screens/menu/main_ui.h"
 #include "screens/menu/novice_guide_ui.h"
+#include "ui/form_gallery.h"
 #include "ui/ui_kinds.h"
 #include "ui/ui_manager.h"
 
@@ -75,6 +80,34 @@ MenuLinks Defaults() {
   return l;
 }
 
+// The form gallery shows a screen with the game's data loaded, as a player would see it.
+void EnsureGameData() {
+  if (!Config::Instance().commonNode()) Config::Instance().Init();
+  if (!SaveModel::player) SaveModel::DeSerialize();
+}
+
+void RegisterSamples() {
+  auto sample = [](const char* name, std::function<void()> open) {
+    FormGallery::RegisterSample(name, [open] {
+      EnsureGameData();
+      open();
+      return true;
+    });
+  };
+  sample("MainUI", [] { MainUI::Create(); });
+  sample("SettingUI", [] { SettingUI::Create(); });
+  sample("GoldNotEnoughUI", [] { GoldNotEnoughUI::Create(); });
+  sample("GetGoldUI", [] { GetGoldUI::Create(50); });
+  sample("GalleryUI", [] { GalleryUI::Create(); });
+  sample("NoviceGuide", [] { NoviceGuideUI::Create(); });
+  sample("IntroductionUI", [] { IntroductionUI::Create(); });
+  sample("ConfirmDialogUI", [] {
+    ConfirmDialogUI::Create()
+        ->SetTitle("Restart?")
+        .SetContent("The board is dealt again and the clock restarts.");
+  });
+}
+
 }  // namespace
 
 MenuLinks& MenuLinks::Get() {
@@ -106,10 +139,16 @@ void MakePopUp(UIBase& form) {
 
 void InstallMenuScreens() {
   RegisterUiKinds();
+  RegisterPayComponents();  // the coin shop holds the web shop's buttons
   RegisterGuideSteps();
+  RegisterSamples();
   UIManager::LobbyCreator() = [] { MainUI::Create(); };
   SaveModel::getGoldUI = [](int32_t value) { GetGoldUI::Create(value); };
   SaveModel::goldNotEnoughUI = [] { GoldNotEnoughUI::Create(); };
+  // A paid web order closes the coin shop it was bought from.
+  ShopManager::CloseGoldShop() = [] {
+    if (auto shop = GoldNotEnoughUI::instance.lock(); shop && shop->root) shop->Close();
+  };
   GameManager::Services& s = GameManager::services();
   s.showLobbyView = [] {
     if (UIManager* m = UIManager::GetInstance()) m->ShowLobbyView();

@@ -181,8 +181,14 @@ TEST_F(MenuTest, TheShopsVideoPaysTheConfiguredGoldAndClosesIt) {
     Settle();
     EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/AdBtn/Text"), c.label);
     EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/Gold/Text"), std::to_string(before));
+    // A video closed early pays nothing and leaves the shop open.
     ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/AdBtn"));
-    ASSERT_TRUE(device.ads.FinishVideo(false));  // paid whether or not it was watched to the end
+    ASSERT_TRUE(device.ads.FinishVideo(false));
+    Settle();
+    EXPECT_EQ(qm::SaveModel::GetPlayer().gold, before);
+    EXPECT_TRUE(Showing("GoldNotEnoughUI"));
+    ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/AdBtn"));
+    ASSERT_TRUE(device.ads.FinishVideo(true));
     h->Seconds(0.5);
     EXPECT_EQ(qm::SaveModel::GetPlayer().gold, before + c.pays);
     EXPECT_EQ(messages, std::vector<int>{c.pays});
@@ -203,6 +209,8 @@ TEST_F(MenuTest, ACoinPackClosesTheShopAtOnceAndPaysWhenTheStoreSaysSo) {
   for (int n = 1; n <= 5; ++n)
     EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text"),
               device.store.GetLocalizedPriceString("Coins" + std::to_string(n)));
+  EXPECT_EQ(h->Text("GoldNotEnoughUI/Panel/IAP_Product/IAP_4/Amount"),
+            device.store.Find("Coins4")->localizedTitle);
   EXPECT_FALSE(h->Active("GoldNotEnoughUI/Panel/IAP_Product/Restore"));
   EXPECT_NE(qm::GoldNotEnoughUI::instance.lock(), nullptr);
   int before = qm::SaveModel::GetPlayer().gold;
@@ -295,7 +303,10 @@ TEST_F(MenuTest, BuyingAThemeShowsChooseAtOnceAndAShortageOpensTheShop) {
   // A video unlocks an "ad" theme.
   eng::Node* ad = content->Child(4);
   gallery->OnClickAdBtn(ad, qm::GalleryModel::galleryData[4]);
-  ASSERT_TRUE(device.ads.FinishVideo(false));
+  ASSERT_TRUE(device.ads.FinishVideo(false));  // closed early: still locked
+  EXPECT_FALSE(qm::GalleryModel::HaveThisGallery(qm::GalleryModel::galleryData[4].id));
+  gallery->OnClickAdBtn(ad, qm::GalleryModel::galleryData[4]);
+  ASSERT_TRUE(device.ads.FinishVideo(true));
   EXPECT_TRUE(ad->Find("Choose")->ActiveSelf());
   // Tapping a theme not owned changes nothing.
   auto before = qm::SaveModel::GetPlayer().galleryIds;
