@@ -12,9 +12,10 @@ prints "READY <port>" once it listens (also written to --port-file). Point the g
 QM_PAY_TEST_URL=https://127.0.0.1:<port> QM_PAY_IS_TEST=1 QM_HTTP_CA_FILE=<state-dir>/cert.pem.
 
 Test switches (development only, under /_test/):
-  GET /_test/mode?create=MODE&query=MODE[&times=N]  MODE: ok refuse step slow nonjson drop
-                                                    missing wrongtype http500; times: how many
-                                                    answers misbehave before ok again (default all)
+  GET /_test/mode?create=MODE&query=MODE[&times=N][&delay=S]
+                                 MODE: ok refuse step slow nonjson drop missing wrongtype http500;
+                                 times: how many answers misbehave before ok again (default all);
+                                 delay: seconds a slow answer takes (default --slow-seconds)
   GET /_test/pay?order_no=X      mark an order paid (as if paid on the page)
   GET /_test/fail?order_no=X     mark an order failed
   GET /_test/stats               counts and the last requests, as JSON
@@ -310,6 +311,8 @@ class Handler(BaseHTTPRequestHandler):
         with st.lock:
             if what == "mode":
                 times = int(args.get("times", "-1"))
+                if "delay" in args:
+                    self.server.slow_seconds = float(args["delay"])
                 for kind in ("create", "query"):
                     if kind in args:
                         st.modes[kind] = (args[kind], times)
@@ -323,6 +326,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_json({"counts": st.counts, "orders": st.orders, "last": st.last})
             elif what == "reset":
                 st.reset()
+                self.server.slow_seconds = self.server.default_slow
                 self.send_json({"status": 1})
             else:
                 self.send_json({"status": 0}, code=404)
@@ -342,7 +346,7 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
     server.state = State(DEFAULT_KEY, DEFAULT_SECRET)
-    server.slow_seconds = args.slow_seconds
+    server.slow_seconds = server.default_slow = args.slow_seconds
     server.verbose = args.verbose
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)

@@ -21,9 +21,15 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "pay/pay_gallery.h"
 #include "platform/desktop.h"
+#include "platform/desktop_ads.h"
+#include "platform/desktop_store.h"
+#include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
+#include "ui/form_gallery.h"
+#include "ui/loading_ui.h"
 
 namespace {
 
@@ -44,7 +50,11 @@ const char* kUsage =
     "  --seed N           seed the shared random source, so the same seed and taps deal the\n"
     "                     same boards (default: from the device); the player id of a new\n"
     "                     record stays random: it is an identity, not a game value\n"
-    "  --scene NAME       the first scene: Demo (default) or Game (the game's start-up)\n"
+    "  --scene NAME       the first scene: Loading (default: the loading screen, then Game),\n"
+    "                     Game (the game's start-up) or Demo (the engine demo)\n"
+    "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
+    "                     template path with \"/\"), with sample data where it has some\n"
+    "  --size WxH         window size in logical pixels (default 540x960)\n"
     "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
@@ -55,7 +65,9 @@ const char* kUsage =
 struct Options {
   bool headless = false;
   std::string script, dataDir, assets, screenshot;
-  std::string scene = "Demo";
+  std::string scene = "Loading";
+  std::string form;
+  int width = 540, height = 960;
   bool checkConfig = false;
   std::optional<qm::Language> language;  // unset: from the system locale
   bool seeded = false;
@@ -128,6 +140,20 @@ int Parse(int argc, char** argv, Options& o) {
       }
     } else if (a == "--scene") {
       if (!value(o.scene)) return 3;
+    } else if (a == "--form") {
+      if (!value(o.form)) return 3;
+    } else if (a == "--size") {
+      std::string s;
+      if (!value(s)) return 3;
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(s.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+        std::fprintf(stderr, "quillmar: --size needs WIDTHxHEIGHT between 64 and 8192, not \"%s\"\n",
+                     s.c_str());
+        return 3;
+      }
+      o.width = w;
+      o.height = h;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--script") {
@@ -156,12 +182,16 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// The desktop's device services: word tables in the chosen language, xdg-open, this machine.
+// The desktop's device services: word tables in the chosen language, xdg-open, this machine,
+// toasts, and the simulated ads and store (their screens are connected with the UI).
 void InstallDeviceServices(const Options& opt) {
   qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
+  qm::Device::Use(std::make_unique<qm::DesktopToast>());
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
@@ -179,13 +209,20 @@ bool ScriptTakesScreenshots(const std::string& file) {
   return text.find("screenshot") != std::string::npos;
 }
 
-// Registers every scene and asks for the first one; false (with a message) for an unknown name.
-bool StartScene(eng::Engine& engine, const std::string& name) {
+// Registers every scene and asks for the first one (the form gallery's when a form is asked
+// for); false (with a message) for an unknown name.
+bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
-  if (engine.GetWorld().LoadScene(name)) return true;
-  std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Demo or Game)\n", name.c_str());
+  qm::RegisterLoadingScene(engine.GetWorld());
+  qm::RegisterPaySamples();
+  if (!opt.form.empty()) {
+    qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
+    return engine.GetWorld().LoadScene("FormGallery");
+  }
+  if (engine.GetWorld().LoadScene(opt.scene)) return true;
+  std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Loading, Game or Demo)\n", opt.scene.c_str());
   return false;
 }
 
@@ -200,9 +237,13 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& script = opt.script;
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
-  if (!StartScene(engine, opt.scene)) return 3;
+  if (!StartScene(engine, opt)) return 3;
   eng::Driver driver(engine);
   driver.Frames(2);  // the first builds the scene at its end, the second draws it
+  if (!opt.form.empty() && !qm::FormGallery::LastOpened()) {
+    std::fprintf(stderr, "quillmar: the form gallery could not open \"%s\"\n", opt.form.c_str());
+    return 1;
+  }
   int code = 0;
   if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
@@ -225,7 +266,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
 int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
-  if (!StartScene(engine, opt.scene)) return 3;
+  if (!StartScene(engine, opt)) return 3;
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
@@ -284,7 +325,10 @@ int main(int argc, char** argv) {
   int code;
   if (!opt.headless) {
     std::string why;
-    auto window = eng::CreateWindowPlatform({}, &why);
+    eng::WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    auto window = eng::CreateWindowPlatform(wo, &why);
     if (!window) {
       std::fprintf(stderr, kNoDisplay, why.c_str());
       return 2;
@@ -293,8 +337,10 @@ int main(int argc, char** argv) {
   } else {
     std::unique_ptr<eng::Platform> platform;
     if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script))
-      platform = eng::CreateOffscreenPlatform(540, 960);
-    if (!platform) platform = std::make_unique<eng::NullPlatform>();
+      platform = eng::CreateOffscreenPlatform(opt.width, opt.height);
+    if (!platform)
+      platform = std::make_unique<eng::NullPlatform>(
+          eng::Vec2{static_cast<float>(opt.width), static_cast<float>(opt.height)});
     code = RunHeadless(*platform, opt, log);
   }
   prefs.StopWriter();  // every save handed over reaches the disk before the process ends

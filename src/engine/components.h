@@ -164,6 +164,10 @@ class ScrollView : public Component {
   Node* content = nullptr;
   bool vertical = true, horizontal = false;
   float wheelStep = 80;  // window pixels per wheel notch
+  // Drag hooks for lists that react to the player's drag (snapping, paging, loading more):
+  // the pointer position in window pixels when the drag starts, at each move (after the
+  // content moved) and when it is released.
+  Signal<Vec2> onBeginDrag, onDrag, onEndDrag;
   // Moves the content by a window-pixel offset, kept so the content covers the view (or sits
   // at its top-left edge when smaller). Returns the offset actually applied.
   Vec2 ScrollBy(Vec2 deltaPx);

@@ -310,8 +310,12 @@ void EventSystem::PointerMove(Vec2 p, const std::vector<HitTarget>& hits) {
     PointerEvent pe{p, was};
     Deliver(was, [&](Component& c) { c.OnPointerUp(pe); });
     last = pressAt_;
+    scroll->onBeginDrag.Invoke(pressAt_);
   }
-  if (dragging_) scroll->ScrollBy({p.x - last.x, p.y - last.y});
+  if (dragging_) {
+    scroll->ScrollBy({p.x - last.x, p.y - last.y});
+    scroll->onDrag.Invoke(p);
+  }
 }
 
 void EventSystem::PointerUp(Vec2 p, const std::vector<HitTarget>& hits) {
@@ -323,6 +327,8 @@ void EventSystem::PointerUp(Vec2 p, const std::vector<HitTarget>& hits) {
   pressed_ = nullptr;
   bool dragged = dragging_;
   dragging_ = false;
+  if (dragged && dragNode_)
+    if (auto* scroll = dragNode_->Get<ScrollView>()) scroll->onEndDrag.Invoke(p);
   dragNode_ = nullptr;
   if (!was) return;
   PointerEvent pe{p, was};

@@ -177,6 +177,14 @@ void RegisterBuiltIns(std::map<std::string, ComponentRegistry::Factory>& f) {
                Canvas::Scale::FitDesignArea);
     c->sortingOrder = p.Int("sortingOrder", 0);
     c->overrideSorting = p.Bool("overrideSorting", false);
+    // The camera that draws it: a path below the canvas's node ("" for the node itself), or
+    // "#Tag" for a tagged node already in the world.
+    if (p.Has("camera")) {
+      std::string path = p.String("camera");
+      Node* at = path.rfind('#', 0) == 0 ? n.GetWorld().FindWithTag(path.substr(1)) : n.Find(path);
+      c->camera = at ? at->Get<Camera>() : nullptr;
+      if (!c->camera) p.Fail("canvas camera \"" + path + "\" not found");
+    }
     return c;
   };
   f["CanvasGroup"] = [](Node& n, const Props& p) -> Component* {
@@ -277,7 +285,8 @@ struct Builder {
     return false;
   }
 
-  bool ReadRect(Node& n, const json& r, const std::string& where) {
+  // Only the fields present change, except z and rotation, which a full read resets.
+  bool ReadRect(Node& n, const json& r, const std::string& where, bool full = true) {
     if (!r.is_object()) return Fail(where, "\"rect\" is not an object");
     Props p(r);
     RectData& d = n.rect;
@@ -286,15 +295,21 @@ struct Builder {
     d.pivot = p.Vec("pivot", d.pivot);
     d.anchoredPosition = p.Vec("pos", d.anchoredPosition);
     d.sizeDelta = p.Vec("size", d.sizeDelta);
-    d.z = p.Float("z", 0);
+    d.z = p.Float("z", full ? 0 : d.z);
     auto scale = p.Floats("scale");
     if (scale.size() == 2 || scale.size() == 3)
       d.scale = {scale[0], scale[1], scale.size() == 3 ? scale[2] : 1.0f};
     else if (!scale.empty())
       p.Fail("\"scale\" needs two or three numbers");
-    d.rotation.z = p.Float("rotation", 0);
+    d.rotation.z = p.Float("rotation", full ? 0 : d.rotation.z);
     if (!p.Error().empty()) return Fail(where, p.Error());
     return true;
+  }
+
+  Node* Include(const json& j, Node* parent, const std::string& where, int depth);
+  static std::string parentPathOf(const std::string& where) {
+    size_t slash = where.rfind('/');
+    return slash == std::string::npos ? "" : where.substr(0, slash);
   }
 
   // Far deeper than any view; building is recursive, so a damaged file must not nest without end.
@@ -307,6 +322,7 @@ struct Builder {
       return Fail(parentPath, "a node has no \"name\""), nullptr;
     std::string name = j["name"].get<std::string>();
     std::string where = parentPath.empty() ? name : parentPath + "/" + name;
+    if (j.contains("template")) return Include(j, parent, where, depth);
     Node* n = world.CreateNode(name, parent);
     Props p(j);
     n->SetTag(p.String("tag"));
@@ -333,6 +349,30 @@ struct Builder {
     return n;
   }
 };
+
+std::shared_ptr<const json> LoadTemplate(const std::string& path);
+
+// A node entry naming another template ("template": "Prefabs/Game/GameItem") builds that
+// template in its place: the entry's name, and its tag, active flag and rect when given, replace
+// the included root's. Nesting counts towards the depth limit, so a template that includes
+// itself fails like one nested too deep.
+Node* Builder::Include(const json& j, Node* parent, const std::string& where, int depth) {
+  if (!j["template"].is_string()) return Fail(where, "\"template\" is not a path"), nullptr;
+  if (j.contains("children") || j.contains("components"))
+    return Fail(where, "an included template takes no children or components"), nullptr;
+  std::string path = j["template"].get<std::string>();
+  auto doc = LoadTemplate(path);
+  if (!doc) return Fail(where, "included template " + path + " is missing or malformed"), nullptr;
+  Node* n = Build(*doc, parent, parentPathOf(where), depth + 1);
+  if (!n) return nullptr;
+  n->SetName(j["name"].get<std::string>());
+  Props p(j);
+  if (p.Has("tag")) n->SetTag(p.String("tag"));
+  if (p.Has("active")) n->SetActive(p.Bool("active", true));
+  if (!p.Error().empty()) return Fail(where, p.Error()), nullptr;
+  if (j.contains("rect") && !ReadRect(*n, j["rect"], where, false)) return nullptr;
+  return n;
+}
 
 struct TemplateCache {
   int generation = -1;

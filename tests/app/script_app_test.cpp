@@ -20,7 +20,7 @@ Outcome Quillmar(const std::string& args) {
 TEST(App, DemoScriptPassesAndAWrongExpectationFailsReadably) {
   qmtest::TempDir dir;
   std::string common = " --headless --seed 7 --data-dir " + dir.File("data") + " --assets " +
-                       qmtest::AssetsDir().string() + " --script ";
+                       qmtest::AssetsDir().string() + " --scene Demo --script ";
   std::string demo = (qmtest::SourceDir() / "tests/scripts/demo.txt").string();
   Outcome ok = Quillmar(common + demo);
   EXPECT_EQ(ok.code, 0) << ok.output;

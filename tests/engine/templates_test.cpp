@@ -155,6 +155,75 @@ TEST_F(Templates, MissesAreRememberedAndFilesReadOnce) {
   EXPECT_FALSE(eng::Resources::LoadSprite("../etc/passwd").has_value());
 }
 
+// A list view holds repeated child views: an entry naming a template builds it in place, with
+// the entry's name and the rect fields it gives.
+TEST_F(Templates, IncludedTemplatesBuildInPlaceWithTheEntrysOverrides) {
+  qmtest::TempDir dir;
+  eng::Resources::SetRoot(dir.Path().string());
+  qmtest::WriteFile(dir.Path() / "Prefabs/Item.json",
+                    R"({"name": "Item", "tag": "item", "rect": {"size": [200, 80], "pos": [5, 6]},
+                        "children": [ {"name": "Label", "components": [ {"type": "Text", "text": "hi"} ]} ]})");
+  qmtest::WriteFile(dir.Path() / "Prefabs/List.json",
+                    R"({"name": "List", "children": [
+                         {"name": "First", "template": "Prefabs/Item"},
+                         {"name": "Second", "template": "Prefabs/Item", "active": false,
+                          "rect": {"pos": [0, -100]}} ]})");
+  qmtest::WriteFile(dir.Path() / "Prefabs/Loop.json",
+                    R"({"name": "Loop", "children": [ {"name": "Again", "template": "Prefabs/Loop"} ]})");
+  eng::Node* list = eng::ViewTemplates::Instantiate(w, "Prefabs/List");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ChildCount(), 2u);
+  eng::Node* first = list->Child(0);
+  eng::Node* second = list->Child(1);
+  EXPECT_EQ(first->Name(), "First");
+  EXPECT_EQ(first->Tag(), "item");
+  EXPECT_EQ(first->rect.anchoredPosition, (eng::Vec2{5, 6}));
+  EXPECT_EQ(second->rect.anchoredPosition, (eng::Vec2{0, -100}));
+  EXPECT_EQ(second->rect.sizeDelta, (eng::Vec2{200, 80}));  // kept from the included template
+  EXPECT_FALSE(second->ActiveSelf());
+  EXPECT_EQ(list->Find("Second/Label")->Get<eng::Text>()->text, "hi");
+
+  struct Case {
+    const char* json;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {R"({"name": "A", "children": [ {"name": "B", "template": "Prefabs/None"} ]})",
+       "included template Prefabs/None is missing"},
+      {R"({"name": "A", "children": [ {"name": "B", "template": 3} ]})", "\"template\" is not a path"},
+      {R"({"name": "A", "children": [ {"name": "B", "template": "Prefabs/Item", "children": []} ]})",
+       "takes no children or components"},
+      {R"({"name": "A", "children": [ {"name": "B", "template": "Prefabs/Loop"} ]})",
+       "nodes nest deeper than 100"},
+  };
+  for (const Case& c : cases) {
+    log.Clear();
+    size_t roots = w.RootCount();
+    EXPECT_EQ(eng::ViewTemplates::InstantiateJson(w, c.json, nullptr, "case"), nullptr) << c.json;
+    EXPECT_TRUE(log.Contains(eng::LogLevel::Error, c.logged)) << c.json;
+    EXPECT_EQ(w.RootCount(), roots) << c.json;
+  }
+}
+
+TEST_F(Templates, ACanvasLinksItsCameraByPathOrTag) {
+  eng::Node* cam = eng::ViewTemplates::InstantiateJson(
+      w, R"({"name": "Cam", "tag": "_MainCam", "components": [ {"type": "Camera", "depth": 7} ]})");
+  ASSERT_NE(cam, nullptr);
+  eng::Node* own = eng::ViewTemplates::InstantiateJson(
+      w, R"({"name": "C", "children": [ {"name": "Eye", "components": [ {"type": "Camera", "depth": 3} ]} ],
+            "components": [ {"type": "Canvas", "camera": "Eye"} ]})");
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->Get<eng::Canvas>()->camera, own->Find("Eye")->Get<eng::Camera>());
+  eng::Node* tagged = eng::ViewTemplates::InstantiateJson(
+      w, R"({"name": "D", "components": [ {"type": "Canvas", "camera": "#_MainCam"} ]})");
+  ASSERT_NE(tagged, nullptr);
+  EXPECT_EQ(tagged->Get<eng::Canvas>()->camera, cam->Get<eng::Camera>());
+  EXPECT_EQ(eng::ViewTemplates::InstantiateJson(
+                w, R"({"name": "E", "components": [ {"type": "Canvas", "camera": "#_Nobody"} ]})"),
+            nullptr);
+  EXPECT_TRUE(log.Contains(eng::LogLevel::Error, "canvas camera \"#_Nobody\" not found"));
+}
+
 TEST(Sprites, SizeComesFromTheRendererAndSetsTheNativeSize) {
   qmtest::Harness h;  // its engine hands the null renderer to the store
   auto sprite = eng::Resources::LoadSprite("Images/Themes/fruit/img_fruit_1");

@@ -339,14 +339,25 @@ TEST(Input, ScrollViewDragsAndWheelsWithinBoundsAndADragIsNoClick) {
   float top = content->ScreenRect().y;
   EXPECT_FLOAT_EQ(top, 560);
 
+  std::vector<std::string> hooks;
+  auto said = [&](const char* what) {
+    return [&, what](eng::Vec2 p) { hooks.push_back(what + std::to_string(int(p.y))); };
+  };
+  scroll->onBeginDrag.Add(said("begin "));
+  scroll->onDrag.Add(said("drag "));
+  scroll->onEndDrag.Add(said("end "));
+
   auto& e = h.Engine();
   using T = eng::InputEvent::Type;
   e.Inject(Ev(T::PointerDown, 540, 900));
+  e.Inject(Ev(T::PointerMove, 540, 895));  // under the threshold: not yet a drag
   e.Inject(Ev(T::PointerMove, 540, 700));  // drag up by 200 px
   e.Inject(Ev(T::PointerUp, 540, 700));
   h.Frames(1);
   EXPECT_FLOAT_EQ(content->ScreenRect().y, top - 200);
   EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(hooks, (std::vector<std::string>{"begin 900", "drag 700", "end 700"}));
+  hooks.clear();
 
   e.Inject(Ev(T::PointerMove, 540, 900));
   e.Inject(Ev(T::Wheel, 0, 0, -100));  // far past the end: stops with the content's bottom at the view's
@@ -357,6 +368,10 @@ TEST(Input, ScrollViewDragsAndWheelsWithinBoundsAndADragIsNoClick) {
   EXPECT_FLOAT_EQ(content->ScreenRect().y, top);
 
   EXPECT_EQ(Sprites(h.LastFrame()), (std::vector<std::string>{"bg", "push", "item", "pop"}));
+  // A tap is no drag: the hooks stay silent.
+  EXPECT_TRUE(h.Tap("Canvas/View"));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(hooks.empty());
 }
 
 TEST(Input, InputFieldTakesTypedTextWithinItsLimitWhileFocused) {

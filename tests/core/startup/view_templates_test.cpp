@@ -10,8 +10,10 @@
 #include "engine/components.h"
 #include "engine/resources.h"
 #include "engine/templates.h"
+#include "pay/payment_ctrl_credit.h"
 #include "support/harness.h"
 #include "support/test_env.h"
+#include "ui/ui_kinds.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ void ForEach(eng::Node* n, const std::function<void(eng::Node&)>& fn) {
 
 TEST(ViewTemplates, EveryShippedTemplateBuildsAndItsResourcesExist) {
   qmtest::Harness h;
+  qm::RegisterUiKinds();
+  qm::RegisterPayComponents();
   auto templates = ShippedTemplates();
   ASSERT_FALSE(templates.empty());
   for (const std::string& path : templates) {

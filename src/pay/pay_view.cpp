@@ -1,0 +1,28 @@
+// Node lookups for the payment components.
+#include "pay/pay_view.h"
+
+#include "engine/log.h"
+
+namespace qm::payview {
+
+eng::Node* NodeAt(eng::Node* root, const std::string& path) {
+  eng::Node* n = root ? root->Find(path) : nullptr;
+  if (!n) eng::Log::Warning("payment view: missing node " + path);
+  return n;
+}
+
+void SetActive(eng::Node* n, bool on) {
+  if (n) n->SetActive(on);
+}
+
+void SetText(eng::Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+void OnClick(eng::Button* b, std::function<void()> fn) {
+  if (!b) return;
+  b->onClick.Clear();
+  if (fn) b->onClick.Add(std::move(fn));
+}
+
+}  // namespace qm::payview

@@ -1,0 +1,22 @@
+// Small lookups of the payment templates' nodes by name, logged when missing.
+#pragma once
+
+#include <string>
+
+#include "engine/components.h"
+#include "engine/node.h"
+
+namespace qm::payview {
+
+eng::Node* NodeAt(eng::Node* root, const std::string& path);
+template <typename T>
+T* Get(eng::Node* root, const std::string& path) {
+  eng::Node* n = NodeAt(root, path);
+  return n ? n->Get<T>() : nullptr;
+}
+void SetActive(eng::Node* n, bool on);
+void SetText(eng::Text* t, const std::string& s);
+// Replaces the button's click listeners with fn.
+void OnClick(eng::Button* b, std::function<void()> fn);
+
+}  // namespace qm::payview

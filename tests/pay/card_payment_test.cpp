@@ -1,0 +1,228 @@
+// The card route end to end: the form, the expiry picker and its wheels, the signed card order
+// against the local server, and the card fields never logged and cleared on closing.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "engine/prefs.h"
+#include "engine/time.h"
+#include "pay_fixture.h"
+
+namespace {
+
+using qmtest::PayFixture;
+
+class CardPayment : public PayFixture {
+ protected:
+  void SetUp() override {
+    PayFixture::SetUp();
+    // The server checks time stamps against the real clock, so the wheel's years follow it too.
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    thisYear_ = local.tm_year + 1900;
+  }
+  void OpenForm() {
+    OpenPanel();
+    ASSERT_TRUE(h_->Tap("CardButton"));
+    h_->Frames(1);
+    ASSERT_TRUE(Shown("CreditCardPanel"));
+    form_ = qm::DivovaCreditCard::instance;
+    ASSERT_NE(form_, nullptr);
+  }
+  void Type(qm::DivovaCreditCardCapsule* c, const std::string& s) { c->inputField()->SetText(s); }
+  void Fill() {
+    Type(form_->capsule_firstName, "Ada");
+    Type(form_->capsule_lastName, "Lovelace");
+    Type(form_->capsule_cardNum, "4111111111111111");
+    Type(form_->capsule_cvc, "737");
+    Type(form_->capsule_email, "");
+  }
+  // Opens the picker and picks month index m and year index y with the wheels' arrow buttons.
+  void Pick(int m, int y) {
+    ASSERT_TRUE(h_->Tap("ExpiryButton"));
+    h_->Frames(1);
+    ASSERT_TRUE(Shown("CreditCardPanel/TimePicker"));
+    for (int i = 0; i < m; ++i) ASSERT_TRUE(h_->Tap("MonthDown"));
+    for (int i = 0; i < y; ++i) ASSERT_TRUE(h_->Tap("YearDown"));
+    Play(1);
+    ASSERT_TRUE(h_->Tap("PickerDone"));
+    h_->Frames(1);
+  }
+  qm::DivovaCreditCard* form_ = nullptr;
+  int thisYear_ = 0;
+};
+
+TEST_F(CardPayment, WheelsOfferTwelveMonthsAndElevenYears) {
+  OpenForm();
+  ASSERT_TRUE(h_->Tap("ExpiryButton"));
+  h_->Frames(1);
+  auto* picker = form_->timePicker;
+  ASSERT_NE(picker, nullptr);
+  EXPECT_EQ(h_->Text("MonthWheel/Content/tmp_0"), "01");
+  EXPECT_EQ(h_->Text("MonthWheel/Content/tmp_11"), "12");
+  EXPECT_EQ(h_->Text("YearWheel/Content/tmp_0"), std::to_string(thisYear_));
+  EXPECT_EQ(h_->Text("YearWheel/Content/tmp_10"), std::to_string(thisYear_ + 10));
+  EXPECT_EQ(picker->GetMonthNum(), 1);
+  EXPECT_EQ(picker->GetYearNum(), thisYear_);
+}
+
+TEST_F(CardPayment, PickingJulyNextYearShowsAndSendsIt) {
+  OpenForm();
+  Fill();
+  Pick(6, 1);
+  std::string year = std::to_string(thisYear_ + 1);
+  EXPECT_EQ(form_->capsule_yearMonth->Text(), "07/" + std::to_string((thisYear_ + 1) % 1000));
+  EXPECT_EQ(form_->month.value_or(""), "07");
+  EXPECT_EQ(form_->year.value_or(""), year);
+  ASSERT_TRUE(h_->Tap("CardPayButton"));
+  ASSERT_TRUE(Until([&] { return PageOpen(); })) << server_->Stats();
+  std::string stats = server_->Stats();
+  EXPECT_EQ(server_->Count("create_card"), 1);
+  EXPECT_EQ(server_->Count("rejected"), 0);
+  EXPECT_NE(stats.find("\"year\":\"" + year + "\""), std::string::npos) << stats;
+  for (const char* member : {R"("month":"07")", R"("country":"US")", R"("email":"")", R"("first_name":"Ada")",
+                             R"("callback_url":"http://127.0.0.1")"})
+    EXPECT_NE(stats.find(member), std::string::npos) << member << "\n" << stats;
+  // Members in order, signature last.
+  EXPECT_NE(stats.find(R"("order":["timestamp","nonce","app_key","app_user_id","app_order_id","amount",)"
+                       R"("card_number","country","cvc","year","month","first_name","last_name","email",)"
+                       R"("callback_url","signature"])"),
+            std::string::npos)
+      << stats;
+  server_->Control("pay?order_no=" + LastOrderNo());
+  ASSERT_TRUE(Until([&] { return credited_ > 0; }));
+  EXPECT_FALSE(Shown("CreditCardPanel"));
+  EXPECT_FALSE(Shown("PayPanel"));
+  Play(3);
+  EXPECT_EQ(credited_, 1);
+  // Nothing of the card reached the log or the preference store, and the form forgot it.
+  for (const auto& e : h_->Log().Entries()) {
+    EXPECT_EQ(e.text.find("4111111111111111"), std::string::npos) << e.text;
+    EXPECT_EQ(e.text.find("737"), std::string::npos) << e.text;
+  }
+  for (const auto& [key, value] : eng::PrefStore::Shared().Values())
+    EXPECT_EQ(key.find("card"), std::string::npos);
+  EXPECT_EQ(form_->capsule_cardNum->Text(), "");
+  EXPECT_EQ(form_->capsule_cvc->Text(), "");
+  EXPECT_FALSE(form_->year.has_value());
+}
+
+TEST_F(CardPayment, PayWithoutExpiryAsksForIt) {
+  OpenForm();
+  Fill();
+  ASSERT_TRUE(h_->Tap("CardPayButton"));
+  Play(0.5);
+  EXPECT_TRUE(Shown("CreditCardPanel/TimePicker"));
+  EXPECT_FALSE(Shown("Waiting"));
+  EXPECT_EQ(server_->Count("create"), 0);
+}
+
+TEST_F(CardPayment, ClosingTheFormClearsIt) {
+  OpenForm();
+  Fill();
+  Pick(2, 0);
+  ASSERT_TRUE(h_->Tap("CardCloseButton"));
+  h_->Frames(1);
+  EXPECT_FALSE(Shown("CreditCardPanel"));
+  for (auto* c :
+       {form_->capsule_firstName, form_->capsule_cardNum, form_->capsule_cvc, form_->capsule_yearMonth})
+    EXPECT_EQ(c->Text(), "");
+  EXPECT_FALSE(form_->month.has_value());
+}
+
+TEST_F(CardPayment, DeclinedCardShowsFailureAndKeepsTheForm) {
+  OpenForm();
+  Fill();
+  Type(form_->capsule_cardNum, "not a card");
+  Pick(0, 0);
+  ASSERT_TRUE(h_->Tap("CardPayButton"));
+  ASSERT_TRUE(Until([&] { return Shown("DepositFail"); }));
+  EXPECT_TRUE(Shown("CreditCardPanel"));
+  EXPECT_EQ(server_->Count("create_card"), 1);
+  EXPECT_EQ(credited_, 0);
+}
+
+TEST_F(CardPayment, CloseButtonQueriesTheCardOrder) {
+  OpenForm();
+  Fill();
+  Pick(0, 0);
+  ASSERT_TRUE(h_->Tap("CardPayButton"));
+  ASSERT_TRUE(Until([&] { return PageOpen(); }));
+  std::string order = LastOrderNo();
+  int queries = server_->Count("query");
+  ASSERT_TRUE(h_->Tap("btn_close"));
+  ASSERT_TRUE(Until([&] { return server_->Count("query") > queries; }));
+  EXPECT_EQ(credit_->payingOrderId, order);
+  EXPECT_NE(server_->Stats().find("order_no=" + order), std::string::npos);
+  EXPECT_TRUE(ctrl_->payingOrderId.empty());  // the PayPal route has no order
+}
+
+// Wheels by drag: a flick coasts and snaps to a whole row; a release between rows settles on
+// the nearest, exactly half a row rounding down.
+TEST_F(CardPayment, WheelSnapsToRows) {
+  OpenForm();
+  ASSERT_TRUE(h_->Tap("ExpiryButton"));
+  h_->Frames(1);
+  qm::CustomScroll* wheel = form_->timePicker->scroll_year;
+  struct Case {
+    float rows;
+    int index;
+  } cases[] = {{2.5f, 2}, {2.51f, 3}, {0.2f, 0}, {9.7f, 10}};
+  for (const auto& c : cases) {
+    wheel->SetLocation(0);
+    h_->Frames(1);
+    wheel->OnBeginDrag();
+    wheel->GetNode()->Get<eng::ScrollView>()->content->rect.anchoredPosition.y =
+        c.rows * qm::CustomScroll::kRow;
+    h_->Frames(1);
+    wheel->velocity = 0;
+    wheel->OnEndDrag();
+    Play(1);
+    EXPECT_EQ(wheel->directIndex, c.index) << c.rows;
+    EXPECT_EQ(wheel->movingType, 0) << c.rows;
+    EXPECT_FLOAT_EQ(wheel->Position(), static_cast<float>(c.index)) << c.rows;
+    EXPECT_EQ(wheel->directNum, thisYear_ + c.index);
+  }
+}
+
+TEST_F(CardPayment, WheelFollowsRealDragAndMouseWheel) {
+  OpenForm();
+  ASSERT_TRUE(h_->Tap("ExpiryButton"));
+  h_->Frames(1);
+  qm::CustomScroll* wheel = form_->timePicker->scroll_month;
+  eng::Node* node = wheel->GetNode();
+  h_->Engine().Layout();
+  eng::RectF r = node->ScreenRect();
+  auto ev = [](eng::InputEvent::Type t, float px, float py, float wheelY = 0) {
+    eng::InputEvent e;
+    e.type = t;
+    e.x = px;
+    e.y = py;
+    e.wheelY = wheelY;
+    return e;
+  };
+  float x = r.x + r.w / 2, y = r.y + r.h * 0.8f;
+  float rowPx = qm::CustomScroll::kRow * node->UnitScale().y;
+  // Drag up by about three rows, slowly, and let go.
+  h_->Engine().Inject(ev(eng::InputEvent::Type::PointerDown, x, y));
+  for (int i = 1; i <= 30; ++i) {
+    h_->Engine().Inject(
+        ev(eng::InputEvent::Type::PointerMove, x, y - rowPx * 3.1f * static_cast<float>(i) / 30));
+    h_->Frames(1);
+  }
+  h_->Frames(10);  // held still: the flick speed dies down
+  h_->Engine().Inject(ev(eng::InputEvent::Type::PointerUp, x, y - rowPx * 3.1f));
+  Play(1.5);
+  EXPECT_EQ(wheel->directIndex, 3);
+  EXPECT_EQ(wheel->movingType, 0);
+  EXPECT_FLOAT_EQ(wheel->Position(), 3.0f);
+  // One wheel notch down moves on and settles on a whole row.
+  h_->Engine().Inject(ev(eng::InputEvent::Type::PointerMove, x, y));
+  h_->Engine().Inject(ev(eng::InputEvent::Type::Wheel, x, y, -2));
+  Play(1.5);
+  EXPECT_GT(wheel->directIndex, 3);
+  EXPECT_EQ(wheel->Position(), static_cast<float>(wheel->directIndex));
+}
+
+}  // namespace
