@@ -21,6 +21,7 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
@@ -189,8 +190,10 @@ void InstallDeviceServices(const Options& opt) {
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
   qm::Device::Use(std::make_unique<qm::DesktopToast>());
-  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
-  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
+  static qm::SimulatedServiceViews views;  // outlives the services, which point at it
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared(), &views));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language, &views));
+  qm::RegisterSimulatedServiceSamples();
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
