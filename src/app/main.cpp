@@ -21,6 +21,7 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "pay/pay_gallery.h"
 #include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
@@ -218,6 +219,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
   qm::RegisterLoadingScene(engine.GetWorld());
+  qm::RegisterPaySamples();
   if (!opt.form.empty()) {
     qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
     return engine.GetWorld().LoadScene("FormGallery");
@@ -271,15 +273,21 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
-  eng::RunFrameLoop(window, [&](double dt) {
-    bool go = engine.Step(dt);
-    played += dt;
-    if (!shot && played >= 1.0) {
-      shot = true;
-      if (!window.GetRenderer().SavePng(screenshot)) code = 1;
-    }
-    return go;
-  });
+  eng::FrameLoopOptions loop;
+  loop.idleSeconds = [&] { return engine.IdleSeconds(); };
+  loop.drewFrame = [&] { return engine.DrewLastFrame(); };
+  eng::RunFrameLoop(
+      window,
+      [&](double dt) {
+        bool go = engine.Step(dt);
+        played += dt;
+        if (!shot && played >= 1.0) {
+          shot = true;
+          if (!window.GetRenderer().SavePng(screenshot)) code = 1;
+        }
+        return go;
+      },
+      loop);
   return code;
 }
 
