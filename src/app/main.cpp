@@ -21,7 +21,11 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "pay/pay_gallery.h"
 #include "platform/desktop.h"
+#include "platform/desktop_ads.h"
+#include "platform/desktop_store.h"
+#include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
 #include "ui/form_gallery.h"
@@ -178,12 +182,16 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// The desktop's device services: word tables in the chosen language, xdg-open, this machine.
+// The desktop's device services: word tables in the chosen language, xdg-open, this machine,
+// toasts, and the simulated ads and store (their screens are connected with the UI).
 void InstallDeviceServices(const Options& opt) {
   qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
+  qm::Device::Use(std::make_unique<qm::DesktopToast>());
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
@@ -208,6 +216,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
   qm::RegisterLoadingScene(engine.GetWorld());
+  qm::RegisterPaySamples();
   if (!opt.form.empty()) {
     qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
     return engine.GetWorld().LoadScene("FormGallery");
