@@ -270,15 +270,21 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
-  eng::RunFrameLoop(window, [&](double dt) {
-    bool go = engine.Step(dt);
-    played += dt;
-    if (!shot && played >= 1.0) {
-      shot = true;
-      if (!window.GetRenderer().SavePng(screenshot)) code = 1;
-    }
-    return go;
-  });
+  eng::FrameLoopOptions loop;
+  loop.idleSeconds = [&] { return engine.IdleSeconds(); };
+  loop.drewFrame = [&] { return engine.DrewLastFrame(); };
+  eng::RunFrameLoop(
+      window,
+      [&](double dt) {
+        bool go = engine.Step(dt);
+        played += dt;
+        if (!shot && played >= 1.0) {
+          shot = true;
+          if (!window.GetRenderer().SavePng(screenshot)) code = 1;
+        }
+        return go;
+      },
+      loop);
   return code;
 }
 

@@ -381,8 +381,10 @@ void PaymentCtrl::ShowWebView(const std::string& url, bool /*activate*/) {
   if (!view_) return;
   view_->onPageStarted = [this](const std::string& address) {
     if ((address.find("cancel") != std::string::npos || address.find("return") != std::string::npos) &&
-        closeAction)
+        closeAction) {
+      eng::Log::Info("payment page ended");
       closeAction();
+    }
   };
   // The player closing the page's own window ends the page like the close button.
   view_->onClosedByUser = [this] {
