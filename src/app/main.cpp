@@ -28,6 +28,7 @@
 #include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
+#include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
 
@@ -193,6 +194,7 @@ void InstallDeviceServices(const Options& opt) {
   qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
   qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
+  qm::InstallMenuScreens();
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
