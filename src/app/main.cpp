@@ -272,6 +272,8 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
   if (!StartScene(engine, opt)) return 3;
+  // Build the first scene now, so that the first frame presented already shows it.
+  engine.GetWorld().ProcessPending();
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
