@@ -21,6 +21,7 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "screens/level/game_ui.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
 #include "platform/desktop.h"
@@ -206,6 +207,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
+  qm::InstallLevelScreens();
   qm::RegisterLoadingScene(engine.GetWorld());
   if (!opt.form.empty()) {
     qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);

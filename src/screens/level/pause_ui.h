@@ -1,0 +1,31 @@
+// The pause pop-up: continue, home or restart, and the sound and music switches.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ui/ui_base.h"
+
+namespace qm {
+
+class PauseUI : public UIBase {
+ public:
+  using CallBack = std::function<void(const std::string&)>;
+  static std::shared_ptr<PauseUI> Create(CallBack cb);
+  void Init(CallBack cb);
+  std::string GetTypeName() const override { return "PauseUI"; }
+
+  void Redisplay() override;
+  void Refresh();
+  void Attach();
+  void RefreshSoundSwitch();
+  void RefreshMusicSwitch();
+
+  CallBack callBack;
+
+ private:
+  void Answer(const char* answer);
+};
+
+}  // namespace qm

@@ -1,0 +1,25 @@
+// The lucky reward: three gift boxes, one weighted draw of gold whichever box is picked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/config.h"
+#include "ui/ui_base.h"
+
+namespace qm {
+
+class SurpriseRewardUI : public UIBase {
+ public:
+  static std::shared_ptr<SurpriseRewardUI> Create();
+  void Init();
+  std::string GetTypeName() const override { return "SurpriseRewardUI"; }
+  void Redisplay() override;
+  void Attach();
+  void onClickBtnGift();
+
+  std::vector<LuckyReward> luckyRewards;
+};
+
+}  // namespace qm
