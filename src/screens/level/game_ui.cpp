@@ -19,8 +19,8 @@
 #include "screens/level/lose_ui.h"
 #include "screens/level/pause_ui.h"
 #include "screens/level/reborn_ui.h"
-#include "screens/level/win_ui.h"
 #include "screens/level/text_timer.h"
+#include "screens/level/win_ui.h"
 #include "ui/ui_manager.h"
 #include "ui/view_utils.h"
 
@@ -60,11 +60,17 @@ std::shared_ptr<GameUI> GameUI::Create() {
   return form;
 }
 
-GameUI* GameUI::Current() { return g_current; }
+GameUI* GameUI::Current() {
+  return g_current;
+}
 
-GameUI::GameUI() { g_current = this; }
+GameUI::GameUI() {
+  g_current = this;
+}
 
 GameUI::~GameUI() {
+  // The form can go before its view's destruction is heard: the bus must not keep it.
+  if (attached_) RemoveMsgListener(MyMessageType::GAME_UI, DelMessageDelivery(this, &GameUI::OnMessage));
   if (g_current == this) g_current = nullptr;
 }
 
@@ -91,7 +97,8 @@ void GameUI::Attach() {
   changeImageText = FindAChild<eng::Text>("ImageBtn/Text");
   hintText = FindAChild<eng::Text>("HintBtn/Text");
   viewMask = FindAChild<eng::Image>("ViewMask");
-  if (eng::Node* t = FindAChild("TopArea/Time/Text")) textTimer = ObjectExtentions::AddComponent<TextTimer>(t);
+  if (eng::Node* t = FindAChild("TopArea/Time/Text"))
+    textTimer = ObjectExtentions::AddComponent<TextTimer>(t);
   root->Add<GameUIClock>()->form = this;
 
   AddBtnListener("PauseBtn", [this] { OnClickPause(); });
@@ -175,7 +182,8 @@ void GameUI::CreateItems() {
   views_.assign(static_cast<size_t>(next), nullptr);
   for (int i = 0; i < b.rows(); ++i)
     for (int j = 0; j < b.cols(); ++j)
-      if (const Item& cell = b.at(Point(i, j)); cell.hasItem) views_[static_cast<size_t>(cell.view)] = CreateItem(cell.pos, cell.view);
+      if (const Item& cell = b.at(Point(i, j)); cell.hasItem)
+        views_[static_cast<size_t>(cell.view)] = CreateItem(cell.pos, cell.view);
 }
 
 ItemView* GameUI::CreateItem(Point cell, int32_t view) {
@@ -248,7 +256,8 @@ void GameUI::ShowMatch(const LevelPlay::Match& m) {
   const Board& b = play_->board();
   for (int i = 0; i < b.rows(); ++i)
     for (int j = 0; j < b.cols(); ++j)
-      if (const Item& c = b.at(Point(i, j)); c.hasItem && c.view >= 0 && static_cast<size_t>(c.view) < views_.size())
+      if (const Item& c = b.at(Point(i, j));
+          c.hasItem && c.view >= 0 && static_cast<size_t>(c.view) < views_.size())
         onBoard[static_cast<size_t>(c.view)] = true;
   for (ItemView* v : views_) {
     if (!v || !v->GetNode()->ActiveSelf()) continue;
@@ -260,7 +269,8 @@ void GameUI::ShowMatch(const LevelPlay::Match& m) {
   }
   for (const TileMove& mv : m.moves)
     if (mv.view >= 0 && static_cast<size_t>(mv.view) < views_.size() && views_[static_cast<size_t>(mv.view)])
-      views_[static_cast<size_t>(mv.view)]->MoveTo(GetItemPos(mv.to.x, mv.to.y), ITEM_MOVE_DELAY, ITEM_MOVE_TIME);
+      views_[static_cast<size_t>(mv.view)]->MoveTo(GetItemPos(mv.to.x, mv.to.y), ITEM_MOVE_DELAY,
+                                                   ITEM_MOVE_TIME);
   PlaySound("Sound/sucConnection");
   if (m.reshuffles > 0) RefreshAllPictures();
 }
@@ -364,7 +374,8 @@ void GameUI::OnClickImage() {
         const Board& b = ui->play_->board();
         for (int i = 0; i < b.rows(); ++i)
           for (int j = 0; j < b.cols(); ++j)
-            if (ItemView* v = ui->ViewAt(Point(i, j))) v->ChangeGallery(ui->play_->galleryId(), b.at(Point(i, j)).itemType);
+            if (ItemView* v = ui->ViewAt(Point(i, j)))
+              v->ChangeGallery(ui->play_->galleryId(), b.at(Point(i, j)).itemType);
       });
       return;
     }
@@ -396,7 +407,7 @@ void GameUI::GameOver() {
 }
 
 void GameUI::OpenWin() {
-  if (GameManager::HasInstance()) ++GameManager::Instance()->gameNum;
+  if (GameManager* gm = GameManager::Instance()) ++gm->gameNum;
   WinUI::Create(play_->score(), play_->useTime());
 }
 
@@ -418,7 +429,7 @@ void GameUI::BackToGame(const std::string& param) {
 
 void GameUI::BackToMainUI() {
   if (TaskRunner* r = TaskRunner::Instance()) r->Stop(hintTask);
-  if (GameManager::HasInstance()) GameManager::Instance()->showInterstitial = true;
+  if (GameManager* gm = GameManager::Instance()) gm->showInterstitial = true;
   if (UIManager* m = UIManager::GetInstance()) m->ShowLobbyView();
 }
 
@@ -453,7 +464,8 @@ void GameUI::StartGoldAni(float addGold, float interval, float goldInterval) {
   if (!runner) return;
   std::weak_ptr<UIBase> weak = weak_from_this();
   goldAniCoro = runner->WaitForSeconds(interval, [weak, left, interval, goldInterval] {
-    if (auto f = weak.lock(); f && f->root) static_cast<GameUI*>(f.get())->StartGoldAni(left, interval, goldInterval);
+    if (auto f = weak.lock(); f && f->root)
+      static_cast<GameUI*>(f.get())->StartGoldAni(left, interval, goldInterval);
   });
 }
 

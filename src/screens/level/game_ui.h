@@ -28,7 +28,8 @@ class GameUI : public UIBase {
   static constexpr float GOLD_ANI_TIME = 3;
   static constexpr float GOLD_ANI_MAX_NUM = 40;
   static constexpr float AUTO_HINT_DELAY = 3;
-  static constexpr const char* BOMB_GUIDE_TIP = "Get bomb card of connecting to avoid exploading or you will fail!";
+  static constexpr const char* BOMB_GUIDE_TIP =
+      "Get bomb card of connecting to avoid exploading or you will fail!";
 
   // Opens a level-play form for the player's current level (replacing the normal form shown).
   static std::shared_ptr<GameUI> Create();

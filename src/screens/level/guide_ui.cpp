@@ -47,11 +47,11 @@ std::shared_ptr<GuideUI> GuideUI::Create(eng::Node* oriObj, std::function<void()
   form->oriObj = oriObj;
   form->callback = std::move(callback);
   form->tip = std::move(tip);
-  form->Redisplay();
+  form->Build();
   return form;
 }
 
-void GuideUI::Redisplay() {
+void GuideUI::Build() {
   if (!CreateAndAttachRoot("GuideUI") || !root) return;
   Attach();
 }
@@ -69,7 +69,8 @@ void GuideUI::Attach() {
     eng::Vec2 unit = root->UnitScale();
     if (unit.x > 0 && unit.y > 0) {
       clone->rect.anchorMin = clone->rect.anchorMax = clone->rect.pivot = {0.5f, 0.5f};
-      clone->rect.anchoredPosition = {(o.x + o.w / 2 - (r.x + r.w / 2)) / unit.x, -(o.y + o.h / 2 - (r.y + r.h / 2)) / unit.y};
+      clone->rect.anchoredPosition = {(o.x + o.w / 2 - (r.x + r.w / 2)) / unit.x,
+                                      -(o.y + o.h / 2 - (r.y + r.h / 2)) / unit.y};
       float sx = oriObj->rect.scale.x == 0 ? 1 : oriObj->rect.scale.x;
       float sy = oriObj->rect.scale.y == 0 ? 1 : oriObj->rect.scale.y;
       clone->rect.sizeDelta = {o.w / unit.x / sx, o.h / unit.y / sy};

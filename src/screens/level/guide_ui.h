@@ -14,7 +14,9 @@ class GuideUI : public UIBase {
  public:
   static std::shared_ptr<GuideUI> Create(eng::Node* oriObj, std::function<void()> callback, std::string tip);
   std::string GetTypeName() const override { return "GuideUI"; }
-  void Redisplay() override;
+  // Builds the view once; a pop-up shown again after the one above it closed keeps its view
+  // (a rebuild would pay its gold or start its countdown a second time).
+  void Build();
   void Attach();
   void OnDestroyRoot() override;
 

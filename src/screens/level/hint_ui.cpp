@@ -11,11 +11,11 @@ std::shared_ptr<HintUI> HintUI::Create(std::string content) {
   form->CurrentUIType().UIForms_Type = UIFormsType::Front;
   form->CurrentUIType().UIForms_ShowMode = UIFormsShowMode::Simple;
   form->content = std::move(content);
-  form->Redisplay();
+  form->Build();
   return form;
 }
 
-void HintUI::Redisplay() {
+void HintUI::Build() {
   if (!CreateAndAttachRoot("HintUI") || !root) return;
   Attach();
 }
@@ -30,6 +30,10 @@ void HintUI::Attach() {
       if (auto f = weak.lock()) f->Close();
     });
   }
+}
+
+HintUI::~HintUI() {
+  if (listening_) RemoveMsgListener(MyMessageType::HINT_UI, DelMessageDelivery(this, &HintUI::OnMessage));
 }
 
 void HintUI::OnMessage(const KeyValuesUpdate& kv) {

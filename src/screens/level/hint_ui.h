@@ -14,8 +14,11 @@ class HintUI : public UIBase {
  public:
   static constexpr float SHOW_TIME = 2;
   static std::shared_ptr<HintUI> Create(std::string content);
+  ~HintUI() override;
   std::string GetTypeName() const override { return "HintUI"; }
-  void Redisplay() override;
+  // Builds the view once; a pop-up shown again after the one above it closed keeps its view
+  // (a rebuild would pay its gold or start its countdown a second time).
+  void Build();
   void Attach();
   void OnMessage(const KeyValuesUpdate& kv);
   void OnDestroyRoot() override;

@@ -52,7 +52,9 @@ void ItemView::CancleClick() {
   if (!twinkleTween.IsActive()) GetNode()->rect.scale = {1, 1, 1};
 }
 
-void ItemView::fly() { GetNode()->SetActive(false); }
+void ItemView::fly() {
+  GetNode()->SetActive(false);
+}
 
 void ItemView::Twinkle() {
   StopTwinkle();
@@ -150,7 +152,8 @@ void ItemView::MoveTo(eng::Vec2 pos, float delay, float duration) {
   if (auto* t = Tweens()) {
     t->Kill(&GetNode()->rect);
     eng::Node* n = GetNode();
-    t->To([n] { return n->rect.anchoredPosition; }, [n](eng::Vec2 p) { n->rect.anchoredPosition = p; }, pos, duration)
+    t->To([n] { return n->rect.anchoredPosition; }, [n](eng::Vec2 p) { n->rect.anchoredPosition = p; }, pos,
+          duration)
         .SetDelay(delay)
         .SetEase(eng::Ease::OutQuad)
         .SetTarget(&GetNode()->rect);
@@ -176,7 +179,8 @@ void LineItem::initLine(int index, const PointList& pointList, float height) {
   if (lineD) lineD->rect.sizeDelta = {t, len};
   if (lineL) lineL->rect.sizeDelta = {len, t};
   if (lineR) lineR->rect.sizeDelta = {len, t};
-  if (index > 0) checkShowLine(pointList[static_cast<size_t>(index)], pointList[static_cast<size_t>(index - 1)]);
+  if (index > 0)
+    checkShowLine(pointList[static_cast<size_t>(index)], pointList[static_cast<size_t>(index - 1)]);
   if (static_cast<size_t>(index) + 1 < pointList.size())
     checkShowLine(pointList[static_cast<size_t>(index)], pointList[static_cast<size_t>(index + 1)]);
 }
@@ -193,7 +197,9 @@ void LineItem::checkShowLine(const Point& now, const Point& next) {
   if (now.y < next.y && lineR) lineR->SetActive(true);
 }
 
-void LineItem::DestroyThis() { GetNode()->Destroy(); }
+void LineItem::DestroyThis() {
+  GetNode()->Destroy();
+}
 
 void Star::initLine(int idx, const PointList& pointList, float height, eng::Vec2 fly) {
   LineItem::initLine(idx, pointList, height);
@@ -230,8 +236,8 @@ void Star::Fly() {
   if (!e) return arrive();
   float duration = Const::STAR_FLY_TIME + Const::STAR_FLY_INTERVAL_TIME * static_cast<float>(row);
   e->Tweens()
-      .To([n] { return n->rect.anchoredPosition; }, [n](eng::Vec2 p) { n->rect.anchoredPosition = p; }, flyPos,
-          duration)
+      .To([n] { return n->rect.anchoredPosition; }, [n](eng::Vec2 p) { n->rect.anchoredPosition = p; },
+          flyPos, duration)
       .SetEase(eng::Ease::OutCubic)
       .SetTarget(n)
       .OnComplete(arrive);

@@ -14,11 +14,11 @@ std::shared_ptr<LoseUI> LoseUI::Create() {
   auto form = std::make_shared<LoseUI>();
   form->CurrentUIType().UIForms_Type = UIFormsType::PopUp;
   form->CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
-  form->Redisplay();
+  form->Build();
   return form;
 }
 
-void LoseUI::Redisplay() {
+void LoseUI::Build() {
   if (!CreateAndAttachRoot("LoseUI") || !root) return;
   Attach();
 }

@@ -12,7 +12,9 @@ class LoseUI : public UIBase {
  public:
   static std::shared_ptr<LoseUI> Create();
   std::string GetTypeName() const override { return "LoseUI"; }
-  void Redisplay() override;
+  // Builds the view once; a pop-up shown again after the one above it closed keeps its view
+  // (a rebuild would pay its gold or start its countdown a second time).
+  void Build();
   void Attach();
   void OnClickReStartBtn();
   void OnClickAdBtn();

@@ -19,10 +19,10 @@ void PauseUI::Init(CallBack cb) {
   CurrentUIType().UIForms_Type = UIFormsType::PopUp;
   CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
   callBack = std::move(cb);
-  Redisplay();
+  Build();
 }
 
-void PauseUI::Redisplay() {
+void PauseUI::Build() {
   if (!CreateAndAttachRoot("PauseUI") || !root) return;
   Attach();
   Refresh();

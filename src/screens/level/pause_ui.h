@@ -16,7 +16,9 @@ class PauseUI : public UIBase {
   void Init(CallBack cb);
   std::string GetTypeName() const override { return "PauseUI"; }
 
-  void Redisplay() override;
+  // Builds the view once; a pop-up shown again after the one above it closed keeps its view
+  // (a rebuild would pay its gold or start its countdown a second time).
+  void Build();
   void Refresh();
   void Attach();
   void RefreshSoundSwitch();

@@ -18,10 +18,10 @@ void RebornUI::Init(CallBack cb) {
   CurrentUIType().UIForms_Type = UIFormsType::PopUp;
   CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
   callBack = std::move(cb);
-  Redisplay();
+  Build();
 }
 
-void RebornUI::Redisplay() {
+void RebornUI::Build() {
   if (!CreateAndAttachRoot("RebornUI") || !root) return;
   Attach();
 }
@@ -57,7 +57,9 @@ void RebornUI::OnClickAdBtn() {
   });
 }
 
-void RebornUI::OnClickCloseBtn() { Answer(GameModel::BACK_GAME_FAIL); }
+void RebornUI::OnClickCloseBtn() {
+  Answer(GameModel::BACK_GAME_FAIL);
+}
 
 void RebornUI::Answer(const char* answer) {
   // One answer per offer: a video finishing after the countdown ran out changes nothing.

@@ -19,10 +19,10 @@ std::shared_ptr<SurpriseRewardUI> SurpriseRewardUI::Create() {
 void SurpriseRewardUI::Init() {
   CurrentUIType().UIForms_Type = UIFormsType::PopUp;
   CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
-  Redisplay();
+  Build();
 }
 
-void SurpriseRewardUI::Redisplay() {
+void SurpriseRewardUI::Build() {
   if (!CreateAndAttachRoot("SurpriseRewardUI") || !root) return;
   Attach();
 }

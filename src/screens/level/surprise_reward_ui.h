@@ -15,7 +15,9 @@ class SurpriseRewardUI : public UIBase {
   static std::shared_ptr<SurpriseRewardUI> Create();
   void Init();
   std::string GetTypeName() const override { return "SurpriseRewardUI"; }
-  void Redisplay() override;
+  // Builds the view once; a pop-up shown again after the one above it closed keeps its view
+  // (a rebuild would pay its gold or start its countdown a second time).
+  void Build();
   void Attach();
   void onClickBtnGift();
 

@@ -3,7 +3,9 @@
 
 namespace qm {
 
-void TextTimer::Awake() { _label = GetNode()->Get<eng::Text>(); }
+void TextTimer::Awake() {
+  _label = GetNode()->Get<eng::Text>();
+}
 
 void TextTimer::refresh() {
   if (!_label) return;

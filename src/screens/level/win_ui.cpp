@@ -24,10 +24,10 @@ void WinUI::Init(int32_t star, int32_t time) {
   CurrentUIType().UIForms_ShowMode = UIFormsShowMode::PopUp;
   starValue = star;
   timeValue = time;
-  Redisplay();
+  Build();
 }
 
-void WinUI::Redisplay() {
+void WinUI::Build() {
   if (!CreateAndAttachRoot("WinUI") || !root) return;
   Attach();
 }
@@ -41,7 +41,8 @@ void WinUI::Attach() {
   totalAddGoldValue = g.total;
   SaveModel::AddGold(totalAddGoldValue, false);
   // The level screen's gold counter counts up to the new gold under the pop-up.
-  MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES, static_cast<int>(totalAddGoldValue));
+  MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES,
+                             static_cast<int>(totalAddGoldValue));
   AddBtnListener("ReStartBtn", [this] { OnClickReStartBtn(); });
   AddBtnListener("AdBtn", [this] { OnClickAdBtn(); });
   AddBtnListener("EvaluateBtn", [this] { OnClickEvaluateBtn(); });
@@ -59,8 +60,8 @@ void WinUI::Attach() {
 
 void WinUI::ShowLuckyRewards() {
   int32_t need = JsonExtention::GetInt(Config::Instance().commonNode(), "luckyRewardsGameNum");
-  if (!GameManager::HasInstance()) return;
   GameManager* gm = GameManager::Instance();
+  if (!gm) return;
   if (gm->gameNum >= need) {
     gm->gameNum = 0;
     SurpriseRewardUI::Create();

@@ -14,7 +14,9 @@ class WinUI : public UIBase {
   static std::shared_ptr<WinUI> Create(int32_t star, int32_t time);
   void Init(int32_t star, int32_t time);
   std::string GetTypeName() const override { return "WinUI"; }
-  void Redisplay() override;
+  // Builds the view once; a pop-up shown again after the one above it closed keeps its view
+  // (a rebuild would pay its gold or start its countdown a second time).
+  void Build();
   void Attach();
   void ShowLuckyRewards();
   void OnClickReStartBtn();
