@@ -9,7 +9,7 @@ bin="${QM_FUZZ_BUILD:-$here/../build-fuzz}/fuzz"
 seconds="${1:-180}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(prefs save config json templates script level)
+[ ${#targets[@]} -eq 0 ] && targets=(prefs save config json templates script level pay)
 workers="${QM_FUZZ_WORKERS:-2}"
 mkdir -p "$bin/artifacts"
 pids=()

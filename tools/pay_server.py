@@ -13,9 +13,11 @@ QM_PAY_TEST_URL=https://127.0.0.1:<port> QM_PAY_IS_TEST=1 QM_HTTP_CA_FILE=<state
 
 Test switches (development only, under /_test/):
   GET /_test/mode?create=MODE&query=MODE[&times=N][&delay=S]
-                                 MODE: ok refuse step slow nonjson drop missing wrongtype http500;
+                                 MODE: ok refuse step slow nonjson drop missing wrongtype http500
+                                 pending (queries only);
                                  times: how many answers misbehave before ok again (default all);
                                  delay: seconds a slow answer takes (default --slow-seconds)
+  GET /_test/mode?autopay=1      the payment page presses Pay by itself after a moment
   GET /_test/pay?order_no=X      mark an order paid (as if paid on the page)
   GET /_test/fail?order_no=X     mark an order failed
   GET /_test/stats               counts and the last requests, as JSON
@@ -91,6 +93,7 @@ class State:
         self.modes = {"create": ("ok", -1), "query": ("ok", -1)}
         self.last = {}  # kind -> last request (card numbers masked)
         self.next_order = 1000
+        self.autopay = False  # the payment page presses Pay by itself (tests of the web view)
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -276,6 +279,8 @@ class Handler(BaseHTTPRequestHandler):
             self.send_json({"status": 1, "data": {}})
         elif mode == "wrongtype":
             self.send_json({"status": 1, "data": {"status": "paid"}})
+        elif mode == "pending":
+            self.send_json({"status": 1, "data": {"status": PENDING}})
         else:
             # Alternate number and text forms: the game must read both alike.
             self.send_json({"status": "1" if state % 2 else 1, "data": {"status": state if state != PAID else "3"}})
@@ -304,6 +309,8 @@ class Handler(BaseHTTPRequestHandler):
                 "<h1>Local test payment</h1><p>Order %s: $%s</p>"
                 "<a id=pay href='/pay/%s/confirm'>Pay</a><a id=cancel href='/pay/%s/cancel'>Cancel</a>"
                 % (safe, amount, safe, safe))
+        if self.st.autopay:
+            body += "<script>setTimeout(function(){document.getElementById('pay').click()},300)</script>"
         self.send_raw(body.encode(), "text/html; charset=utf-8")
 
     def control(self, what, args):
@@ -316,6 +323,8 @@ class Handler(BaseHTTPRequestHandler):
                 for kind in ("create", "query"):
                     if kind in args:
                         st.modes[kind] = (args[kind], times)
+                if "autopay" in args:
+                    st.autopay = args["autopay"] == "1"
                 self.send_json({"status": 1})
             elif what in ("pay", "fail"):
                 order = st.orders.get(args.get("order_no", ""))

@@ -21,12 +21,16 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "pay/pay_gallery.h"
 #include "screens/level/game_ui.h"
-#include "ui/form_gallery.h"
-#include "ui/loading_ui.h"
 #include "platform/desktop.h"
+#include "platform/desktop_ads.h"
+#include "platform/desktop_store.h"
+#include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/table_localization.h"
+#include "ui/form_gallery.h"
+#include "ui/loading_ui.h"
 
 namespace {
 
@@ -51,7 +55,8 @@ const char* kUsage =
     "                     Game (the game's start-up) or Demo (the engine demo)\n"
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
-    "  --size WxH         window size in logical pixels (default 540x960)\n"    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "  --size WxH         window size in logical pixels (default 540x960)\n"
+    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
     "  resource store, 4 a headless or script run whose progress could not all be saved\n"
@@ -178,12 +183,16 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// The desktop's device services: word tables in the chosen language, xdg-open, this machine.
+// The desktop's device services: word tables in the chosen language, xdg-open, this machine,
+// toasts, and the simulated ads and store (their screens are connected with the UI).
 void InstallDeviceServices(const Options& opt) {
   qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
+  qm::Device::Use(std::make_unique<qm::DesktopToast>());
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
 }
 
@@ -209,6 +218,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::ConnectDeviceHooks();
   qm::InstallLevelScreens();
   qm::RegisterLoadingScene(engine.GetWorld());
+  qm::RegisterPaySamples();
   if (!opt.form.empty()) {
     qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
     return engine.GetWorld().LoadScene("FormGallery");
@@ -232,6 +242,10 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   if (!StartScene(engine, opt)) return 3;
   eng::Driver driver(engine);
   driver.Frames(2);  // the first builds the scene at its end, the second draws it
+  if (!opt.form.empty() && !qm::FormGallery::LastOpened()) {
+    std::fprintf(stderr, "quillmar: the form gallery could not open \"%s\"\n", opt.form.c_str());
+    return 1;
+  }
   int code = 0;
   if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
@@ -258,15 +272,21 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
-  eng::RunFrameLoop(window, [&](double dt) {
-    bool go = engine.Step(dt);
-    played += dt;
-    if (!shot && played >= 1.0) {
-      shot = true;
-      if (!window.GetRenderer().SavePng(screenshot)) code = 1;
-    }
-    return go;
-  });
+  eng::FrameLoopOptions loop;
+  loop.idleSeconds = [&] { return engine.IdleSeconds(); };
+  loop.drewFrame = [&] { return engine.DrewLastFrame(); };
+  eng::RunFrameLoop(
+      window,
+      [&](double dt) {
+        bool go = engine.Step(dt);
+        played += dt;
+        if (!shot && played >= 1.0) {
+          shot = true;
+          if (!window.GetRenderer().SavePng(screenshot)) code = 1;
+        }
+        return go;
+      },
+      loop);
   return code;
 }
 

@@ -1,6 +1,8 @@
 // One frame of the engine.
 #include "engine/engine.h"
 
+#include <algorithm>
+
 #include "engine/prefs.h"
 #include "engine/resources.h"
 
@@ -77,6 +79,7 @@ bool Engine::Step(double realDt) {
   injected_.clear();
 
   events_.BeginFrame();
+  handledInput_ = !frameEvents_.empty();
   bool savePoint = false;
   for (const InputEvent& e : frameEvents_) {
     using T = InputEvent::Type;
@@ -113,7 +116,15 @@ bool Engine::Step(double realDt) {
   } else {
     Compositor::Compose(world_, platform_.WindowSize(), &drawList_, nullptr);
   }
-  platform_.GetRenderer().Render(drawList_);
+  bool redraw = redrawRequested_;
+  redrawRequested_ = false;
+  if (platform_.ConsumeRedraw()) redraw = true;
+  drewLastFrame_ = redraw || framesDrawn_ == 0 || !(drawList_ == drawn_);
+  if (drewLastFrame_) {
+    platform_.GetRenderer().Render(drawList_);
+    drawn_ = drawList_;
+    ++framesDrawn_;
+  }
   platform_.GetAudio().Update(realDt);
 
   tasks_.EndOfFrame();
@@ -123,6 +134,13 @@ bool Engine::Step(double realDt) {
   PrefStore::Shared().DeliverLog();
   world_.ProcessPending();
   return !quit_;
+}
+
+double Engine::IdleSeconds() const {
+  if (drewLastFrame_ || handledInput_ || redrawRequested_ || quit_ || world_.SceneLoadPending() ||
+      tweens_.ActiveCount() > 0)
+    return 0;
+  return std::min(kLongestIdle, tasks_.SecondsUntilDue(time_));
 }
 
 }  // namespace eng

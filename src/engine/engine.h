@@ -3,6 +3,7 @@
 // tests and the script runner call Step with a fixed frame time.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/compositor.h"
@@ -47,6 +48,20 @@ class Engine {
   // Nodes under a window point, topmost first, from a fresh layout.
   std::vector<Node*> RaycastAll(Vec2 p);
   const DrawList& LastDrawList() const { return drawList_; }
+  // Drawing. A frame is drawn and presented only when its picture differs from the last one
+  // presented (the draw lists compare equal otherwise), so a still screen costs no drawing
+  // however its nodes are touched. RequestRedraw forces the next frame to be drawn anyway, for
+  // a change the draw list cannot show (new pixels behind the same picture path).
+  void RequestRedraw() { redrawRequested_ = true; }
+  bool DrewLastFrame() const { return drewLastFrame_; }
+  uint64_t FramesDrawn() const { return framesDrawn_; }
+  // Real seconds the loop may sleep on events before the next Step is owed: 0 while anything
+  // moves (the picture changed in this frame, input arrived, a tween runs, a task waits for a
+  // frame or a predicate, a scene load or a redraw is pending); otherwise the time until the
+  // next task is due, at most kLongestIdle so per-frame updates still get looked at.
+  double IdleSeconds() const;
+  static constexpr double kLongestIdle = 0.25;
+
   // Asks the loop to end after this frame (the game quitting on the back key).
   void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
@@ -67,7 +82,9 @@ class Engine {
   EventSystem events_;
   InputEvents injected_, frameEvents_;
   std::vector<HitTarget> hits_;
-  DrawList drawList_;
+  DrawList drawList_, drawn_;  // this frame's picture, the last one presented
+  bool redrawRequested_ = false, drewLastFrame_ = false, handledInput_ = false;
+  uint64_t framesDrawn_ = 0;
   Engine* previous_ = nullptr;
   bool quit_ = false;
 };

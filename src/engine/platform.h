@@ -20,6 +20,9 @@ class Platform {
   virtual bool PollEvents(InputEvents& out) = 0;
   virtual Renderer& GetRenderer() = 0;
   virtual AudioBackend& GetAudio() = 0;
+  // True once after the shown picture was lost or must be drawn again although nothing in the
+  // scene changed (the window was exposed or restored, the GPU lost its textures).
+  virtual bool ConsumeRedraw() { return false; }
   // Asks the platform to start or stop text entry (on-screen keyboard on phones).
   virtual void SetTextInput(bool /*active*/) {}
 };

@@ -47,6 +47,7 @@ struct DrawImage {
   int fillOrigin =
       0;  // horizontal: 0 left, 1 right; vertical: 0 bottom, 1 top; radial: 0 bottom, 1 right, 2 top, 3 left
   bool fillClockwise = true;
+  bool operator==(const DrawImage&) const = default;
 };
 
 struct DrawText {
@@ -60,14 +61,18 @@ struct DrawText {
   bool wrap = true;  // wrap at the box width
   float rotationDeg = 0;
   Vec2 pivot{0.5f, 0.5f};
+  bool operator==(const DrawText&) const = default;
 };
 
 // Clipping (masks, scroll views): everything between push and pop is cut to the rect,
 // intersected with any outer clip.
 struct PushClip {
   RectF rect;
+  bool operator==(const PushClip&) const = default;
 };
-struct PopClip {};
+struct PopClip {
+  bool operator==(const PopClip&) const = default;
+};
 
 using DrawCommand = std::variant<DrawImage, DrawText, PushClip, PopClip>;
 
@@ -75,6 +80,8 @@ struct DrawList {
   int width = 0, height = 0;  // window pixels
   Color clear{0, 0, 0, 255};
   std::vector<DrawCommand> commands;
+  // The same picture: the engine presents a frame only when this differs from the last one.
+  bool operator==(const DrawList&) const = default;
 };
 
 // A drawing back end: SDL (window or offscreen surface) or the null one.

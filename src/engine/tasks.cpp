@@ -2,6 +2,7 @@
 #include "engine/tasks.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/log.h"
@@ -211,6 +212,28 @@ void TaskScheduler::EndOfFrame() {
     if (e.wait.kind == detail::WaitKind::EndOfFrame && e.waitEndOfFrame < endOfFrame_) Resume(e);
   }
   Reap();
+}
+
+double TaskScheduler::SecondsUntilDue(const Time& time) const {
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const auto& ep : entries_) {
+    const detail::TaskEntry& e = *ep;
+    if (e.cancelled || e.done) continue;
+    double in = 0;
+    switch (e.wait.kind) {
+      case detail::WaitKind::GameSeconds:
+        if (time.TimeScale() <= 0) continue;  // game time stands still
+        in = std::max(0.0, e.wait.seconds - kTimeEpsilon) / time.TimeScale();
+        break;
+      case detail::WaitKind::RealSeconds:
+        in = std::max(0.0, e.wait.seconds - kTimeEpsilon);
+        break;
+      default:
+        return 0;
+    }
+    soonest = std::min(soonest, in);
+  }
+  return soonest;
 }
 
 void TaskScheduler::Reap() {

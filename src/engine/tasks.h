@@ -151,6 +151,10 @@ class TaskScheduler {
   void Update(const Time& time);
   // Resumes the tasks waiting for the end of the frame.
   void EndOfFrame();
+  // Real seconds until the first task is due, at the time scale of time: 0 when one waits for
+  // a frame, the end of a frame or a predicate (checked every frame); infinity when none waits.
+  // The frame loop may sleep this long without making any task late.
+  double SecondsUntilDue(const Time& time) const;
 
  private:
   friend void detail::Suspend(Task::Handle, detail::WaitSpec);

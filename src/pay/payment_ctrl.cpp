@@ -10,11 +10,13 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/templates.h"
 #include "engine/time.h"
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl_credit.h"
 #include "platform/digest.h"
 #include "platform/http_client.h"
+#include "ui/ui_manager.h"
 
 namespace qm {
 
@@ -190,6 +192,29 @@ eng::Task PaymentFlow::AfterPayCountdown() {
 
 // ---- the PayPal controller
 
+PaymentCtrl* PaymentCtrl::Ensure() {
+  if (instance) return instance;
+  eng::Engine* engine = eng::Engine::Current();
+  if (!engine) return nullptr;
+  RegisterPayComponents();
+  // Over every pop-up (the coin shop is one), under the waiting panel and the input blocker.
+  eng::Node* front = UIManager::HasInstance() ? UIManager::GetInstance()->_CanTransformFront : nullptr;
+  eng::Node* root = eng::ViewTemplates::Instantiate(engine->GetWorld(), TEMPLATE, front);
+  if (!root) {
+    eng::Log::Error("payment canvas missing");
+    return nullptr;
+  }
+  if (front) {
+    if (auto* canvas = root->Get<eng::Canvas>()) {
+      canvas->overrideSorting = true;
+      canvas->sortingOrder = kSortingUnderUi;
+    }
+  } else {
+    root->SetPersistent(true);
+  }
+  return instance;
+}
+
 void PaymentCtrl::Awake() {
   instance = this;
   eng::Node* root = GetNode();
@@ -356,8 +381,10 @@ void PaymentCtrl::ShowWebView(const std::string& url, bool /*activate*/) {
   if (!view_) return;
   view_->onPageStarted = [this](const std::string& address) {
     if ((address.find("cancel") != std::string::npos || address.find("return") != std::string::npos) &&
-        closeAction)
+        closeAction) {
+      eng::Log::Info("payment page ended");
       closeAction();
+    }
   };
   // The player closing the page's own window ends the page like the close button.
   view_->onClosedByUser = [this] {

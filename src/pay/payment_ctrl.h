@@ -59,6 +59,10 @@ class PaymentCtrl : public eng::Component, public PaymentFlow {
  public:
   const char* Kind() const override { return "PaymentCtrl"; }
   static PaymentCtrl* instance;
+  // The live controller, building the payment canvas (kept across scenes) when there is none.
+  static PaymentCtrl* Ensure();
+  static constexpr const char* TEMPLATE = "Prefabs/Pay/PayCanvas";
+  static constexpr int kSortingUnderUi = 750;  // between the UI's front layer and its waiting panel
 
   // Makes the web view for every payment page (the desktop helper; tests put the double here).
   std::function<std::unique_ptr<WebView>()> webViewTemplate = &WebViews::Make;

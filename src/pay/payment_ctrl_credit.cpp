@@ -12,6 +12,7 @@
 #include "engine/templates.h"
 #include "engine/time.h"
 #include "pay/pay_view.h"
+#include "pay/shop_manager.h"
 
 namespace qm {
 
@@ -373,6 +374,7 @@ void PaymentCtrlCredit::HidePanelsOnPaid() {
 // ---- registration
 
 void RegisterPayComponents() {
+  RegisterShopComponents();
   auto add = [](const char* kind, auto make) {
     eng::ComponentRegistry::Register(
         kind, [make](eng::Node& n, const eng::Props&) -> eng::Component* { return make(n); });

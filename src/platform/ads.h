@@ -26,7 +26,8 @@ class AdService {
   // A full-screen ad when one is available; the caller goes on at once. Nothing once ads are
   // removed.
   virtual void ShowInterstitial() = 0;
-  // onDone(watchedToTheEnd) runs once, when the video ends or is closed.
+  // onDone(true) runs once when the video was watched to the end. A video closed early runs
+  // nothing: callers grant their reward whenever onDone runs, so an early close must pay nothing.
   virtual void ShowRewardedVideo(std::function<void(bool watchedToTheEnd)> onDone) = 0;
   // true: no more banners or interstitials, in this run and later ones. Rewarded videos stay.
   virtual void RemoveAds(bool remove) = 0;

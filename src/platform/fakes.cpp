@@ -39,18 +39,18 @@ void FakeAds::ShowInterstitial() {
 
 void FakeAds::ShowRewardedVideo(std::function<void(bool)> onDone) {
   ++videos;
-  if (videoAnswer) {
-    if (onDone) onDone(*videoAnswer);
-    return;
-  }
   pendingVideo = std::move(onDone);
+  if (videoAnswer) FinishVideo(*videoAnswer);
 }
 
 bool FakeAds::FinishVideo(bool watchedToTheEnd) {
   if (!pendingVideo) return false;
   auto done = std::move(pendingVideo);
   pendingVideo = nullptr;
-  done(watchedToTheEnd);
+  if (watchedToTheEnd)
+    done(true);
+  else
+    ++videosClosedEarly;
   return true;
 }
 

@@ -26,7 +26,8 @@ class FakeAds : public AdService {
   void RemoveAds(bool remove) override { adsRemoved = remove; }
   bool AdsRemoved() const override { return adsRemoved; }
 
-  // Ends the pending rewarded video (false when none is pending).
+  // Ends the pending rewarded video: watched to the end runs its callback with true, closed early
+  // drops it, as the real services do. False when no video is pending.
   bool FinishVideo(bool watchedToTheEnd);
   // Answers the pending consent pop-up (false when none is open).
   bool AnswerConsent();
@@ -37,6 +38,7 @@ class FakeAds : public AdService {
   bool consentSet = false;
   bool adsRemoved = false;
   int initializeCalls = 0, bannerShows = 0, consentShows = 0, interstitials = 0, videos = 0;
+  int videosClosedEarly = 0;
   std::function<void()> pendingReady;
   std::function<void()> pendingConsent;
   std::function<void(bool)> pendingVideo;

@@ -39,13 +39,25 @@ std::vector<std::string> FormGallery::SampleNames() {
   return names;
 }
 
+namespace {
+bool& Opened() {
+  static bool opened = false;
+  return opened;
+}
+}  // namespace
+
+bool FormGallery::LastOpened() {
+  return Opened();
+}
+
 bool FormGallery::Open(const std::string& name) {
+  Opened() = false;
   RegisterUiKinds();
   UIManager* ui = UIManager::GetInstance();
   if (!ui) return false;
   auto it = Samples().find(name);
   if (it != Samples().end()) {
-    if (it->second()) return true;
+    if (it->second()) return Opened() = true;
     eng::Log::Error("form gallery: the sample of " + name + " did not open");
     return false;
   }
@@ -55,7 +67,7 @@ bool FormGallery::Open(const std::string& name) {
     eng::Log::Error("form gallery: no form or view named " + name);
     return false;
   }
-  return true;
+  return Opened() = true;
 }
 
 void FormGallery::RegisterScene(eng::World& world, const std::string& name) {

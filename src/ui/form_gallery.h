@@ -22,6 +22,8 @@ class FormGallery {
   static std::vector<std::string> SampleNames();
   // Shows name; false (logged) when neither a sample nor a template is found.
   static bool Open(const std::string& name);
+  // Whether the last Open showed something (the command line exits 1 when it did not).
+  static bool LastOpened();
   // Registers the scene "FormGallery", which opens name when it loads.
   static void RegisterScene(eng::World& world, const std::string& name);
 };

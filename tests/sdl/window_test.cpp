@@ -3,6 +3,7 @@
 // mouse copies SDL makes of touches; wheel, back keys, text, resize), frame loop, no display.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -191,6 +192,50 @@ TEST_F(WindowTest, FrameLoopClampsStallsAndStopsWhenAsked) {
   });
   EXPECT_EQ(frames, 4);
   EXPECT_LE(longest, 0.1);
+}
+
+// A still screen lets the loop sleep: few steps, and each hands on the whole time slept so game
+// time keeps up with the clock (the stall clamp applies only beyond the planned sleep).
+TEST_F(WindowTest, FrameLoopSleepsWhileIdleAndKeepsTimeExact) {
+  eng::FrameLoopOptions o;
+  o.idleSeconds = [] { return 0.2; };
+  o.drewFrame = [] { return false; };
+  double total = 0;
+  int steps = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  eng::RunFrameLoop(
+      *platform_,
+      [&](double dt) {
+        eng::InputEvents events;
+        platform_->PollEvents(events);  // as the engine's step does: the queue is drained
+        if (steps > 0) {
+          EXPECT_GT(dt, 0.15) << steps;  // not cut down to a 0.1 s frame
+        }
+        total += dt;
+        return ++steps < 6;
+      },
+      o);
+  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_EQ(steps, 6);
+  EXPECT_NEAR(total, real, 0.05);
+  EXPECT_GT(real, 0.9);  // five sleeps of 0.2 s, not six frames at 60 a second
+}
+
+// The window's picture may be thrown away without any change in the scene: it is drawn again.
+TEST_F(WindowTest, ExposedOrRestoredWindowAsksForARedraw) {
+  EXPECT_FALSE(platform_->ConsumeRedraw());
+  for (Uint8 ev : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    Feed(e);
+    EXPECT_TRUE(platform_->ConsumeRedraw()) << int(ev);
+    EXPECT_FALSE(platform_->ConsumeRedraw()) << int(ev);  // once
+  }
+  SDL_Event reset{};
+  reset.type = SDL_RENDER_DEVICE_RESET;
+  Feed(reset);
+  EXPECT_TRUE(platform_->ConsumeRedraw());
 }
 
 TEST(NoDisplayTest, WindowNeedsARealDisplay) {

@@ -3,6 +3,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/startup/game_manager.h"
+#include "pay/fb_statistics.h"
 #include "platform/device.h"
 
 namespace qm {
@@ -15,7 +16,10 @@ void ConnectDeviceHooks() {
   s.playSingle = [](const std::string& path) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySingle(path);
   };
-  s.initAds = [](std::function<void()> onReady) { Device::Ads().Initialize(std::move(onReady)); };
+  s.initAds = [](std::function<void()> onReady) {
+    FBstatistics::Instance();  // the store starts with the ads
+    Device::Ads().Initialize(std::move(onReady));
+  };
   s.showBanner = [] { Device::Ads().ShowBanner(BannerPosition::Bottom, BannerType::Adaptive); };
   s.consentKnown = [] { return Device::Ads().ConsentWasSet(); };
   s.showConsent = [](std::function<void()> onClosed) {

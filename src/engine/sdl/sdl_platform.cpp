@@ -101,6 +101,11 @@ void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
       push(InputEvent::Type::Quit);
       break;
     case SDL_WINDOWEVENT:
+      // Frames are presented only when the picture changes: one the system threw away (an
+      // uncovered or restored window) must be drawn again.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        redraw_ = true;
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
         UpdatePixelRatio();
@@ -114,6 +119,10 @@ void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
       break;
     case SDL_RENDER_DEVICE_RESET:
       renderer_->ClearCaches();  // every texture went with the device
+      redraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
       break;
     // Touches are handled as fingers; SDL's mouse copies of them are skipped.
     case SDL_MOUSEBUTTONDOWN:

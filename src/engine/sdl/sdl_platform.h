@@ -33,6 +33,11 @@ class SdlWindowPlatform : public Platform {
   Renderer& GetRenderer() override { return *renderer_; }
   AudioBackend& GetAudio() override { return *audio_; }
   void SetTextInput(bool active) override;
+  bool ConsumeRedraw() override {
+    bool r = redraw_;
+    redraw_ = false;
+    return r;
+  }
 
   SdlRenderer& Sdl() { return *renderer_; }
   bool HasVsync() const { return vsync_; }
@@ -54,6 +59,7 @@ class SdlWindowPlatform : public Platform {
   std::unique_ptr<AudioBackend> audio_;
   float pixelRatio_ = 1.0f;
   bool vsync_ = false, software_ = false, quit_ = false;
+  bool redraw_ = false;      // the window's picture was lost (exposed, restored, device reset)
   long long fingerId_ = -1;  // the touch that acts as the pointer
 };
 

@@ -637,8 +637,15 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
         t *= k;
         b *= k;
       }
-      const float xs[4] = {r.x, r.x + l, r.x + r.w - rr, r.x + r.w};
-      const float ys[4] = {r.y, r.y + t, r.y + r.h - b, r.y + r.h};
+      float xs[4] = {r.x, r.x + l, r.x + r.w - rr, r.x + r.w};
+      float ys[4] = {r.y, r.y + t, r.y + r.h - b, r.y + r.h};
+      // Unrotated pieces meet on whole pixels: edges shared at fractions are rasterised twice
+      // or not at all, which shows as lines through translucent and rounded panels.
+      if (!rotated)
+        for (int k = 0; k < 4; ++k) {
+          xs[k] = std::round(xs[k]);
+          ys[k] = std::round(ys[k]);
+        }
       const float us[4] = {0, L / tex->w, 1 - R / tex->w, 1};
       const float vs[4] = {0, T / tex->h, 1 - B / tex->h, 1};
       for (int yi = 0; yi < 3; ++yi)

@@ -42,6 +42,7 @@ TEST_F(DeviceHooksTest, StartUpPlaysTheMusicAndShowsTheBannerAndConsentOnce) {
   EXPECT_EQ(device.ads.initializeCalls, 1);
   EXPECT_TRUE(device.ads.IsBannerShown());
   EXPECT_EQ(device.ads.consentShows, 1);
+  EXPECT_EQ(device.store.initializeCalls, 1) << "the store handler starts with the ads";
 }
 
 TEST_F(DeviceHooksTest, NoConsentPopUpOnceTheAnswerIsKnown) {

@@ -1,0 +1,168 @@
+// Granting store purchases: coin packs, the removal of ads, failures, restoring, the debug
+// switch; and the platform's rating and share prompts.
+#include "pay/fb_statistics.h"
+
+#include <gtest/gtest.h>
+
+#include "core/message_center.h"
+#include "data/save_model.h"
+#include "game/config.h"
+#include "pay/sdk_interface.h"
+#include "platform/fakes.h"
+#include "support/harness.h"
+
+namespace qm {
+namespace {
+
+class FBstatisticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Config::Reset();
+    SaveModel::Reset();
+    MessageCenter::RemoveAllMsgListener();
+    Config::Instance().Init();
+    SaveModel::CreateSave();
+    SaveModel::GetPlayer().gold = 1000;
+    SaveModel::getGoldUI = [this](int32_t value) { goldScreens.push_back(value); };
+    MessageCenter::AddMsgListener(MyMessageType::GAME_UI,
+                                  DelMessageDelivery(this, "gold", [this](const KeyValuesUpdate& kv) {
+                                    if (kv.Key() == MyMessage::REFRESH_RES)
+                                      refreshes.push_back(kv.IntValue().value_or(-1));
+                                  }));
+    fb = FBstatistics::Instance();
+    ASSERT_NE(fb, nullptr);
+  }
+  void TearDown() override {
+    MessageCenter::RemoveAllMsgListener();
+    SaveModel::Reset();
+    Config::Reset();
+  }
+
+  qmtest::Harness h;
+  DeviceDoubles device;
+  FBstatistics* fb = nullptr;
+  std::vector<int32_t> goldScreens;
+  std::vector<int> refreshes;
+};
+
+TEST_F(FBstatisticsTest, CreationInitialisesTheStoreOnAPersistentNode) {
+  EXPECT_EQ(device.store.initializeCalls, 1);
+  EXPECT_TRUE(fb->GetNode()->Persistent());
+  EXPECT_EQ(FBstatistics::Instance(), fb);
+}
+
+TEST_F(FBstatisticsTest, CoinPackGrantsGoldWithTheGoldScreenMessageAndToast) {
+  fb->MakeBuyProduct(3);
+  ASSERT_EQ(device.store.buys, std::vector<std::string>{"Coins3"});
+  EXPECT_EQ(SaveModel::GetPlayer().gold, 1000);  // nothing before the store answers
+  ASSERT_TRUE(device.store.Complete(IAPOperationStatus::success));
+  EXPECT_EQ(SaveModel::GetPlayer().gold, 1500);
+  EXPECT_EQ(goldScreens, std::vector<int32_t>{500});
+  EXPECT_EQ(refreshes, std::vector<int>{500});
+  ASSERT_EQ(device.toast.shown.size(), 1u);
+  EXPECT_EQ(device.toast.shown[0].text, "Successful purchase 500 coins!");
+  EXPECT_FLOAT_EQ(device.toast.shown[0].seconds, 3);
+  EXPECT_EQ(device.toast.shown[0].color, kToastGreen);
+  EXPECT_FALSE(h.Prefs().HasKey("isRemoveAds"));
+  // The gold is saved, not only in memory.
+  EXPECT_NE(h.Prefs().GetString("USER_SAVE").find("\"gold\":1500"), std::string::npos);
+}
+
+TEST_F(FBstatisticsTest, RemoveAdsSetsTheKeyAndPaysNoGold) {
+  fb->OnClickRemoveAds();
+  ASSERT_EQ(device.store.buys, std::vector<std::string>{"RemoveAds"});
+  device.store.Complete(IAPOperationStatus::success);
+  EXPECT_EQ(h.Prefs().GetInt("isRemoveAds"), 1);
+  EXPECT_TRUE(device.ads.AdsRemoved());
+  EXPECT_EQ(SaveModel::GetPlayer().gold, 1000);
+  EXPECT_TRUE(goldScreens.empty());
+  EXPECT_TRUE(refreshes.empty());
+  ASSERT_EQ(device.toast.shown.size(), 1u);
+  EXPECT_EQ(device.toast.shown[0].text, "Successful remove ads !");
+  EXPECT_EQ(device.toast.shown[0].color, kToastGreen);
+  EXPECT_FALSE(SaveModel::GetPlayer().removeAD) << "the record's own flag is left alone";
+}
+
+TEST_F(FBstatisticsTest, FailedOrCancelledPurchaseChangesNothing) {
+  for (bool removeAds : {false, true}) {
+    if (removeAds)
+      fb->OnClickRemoveAds();
+    else
+      fb->MakeBuyProduct(1);
+    device.store.Complete(IAPOperationStatus::fail, "cancelled");
+  }
+  EXPECT_EQ(SaveModel::GetPlayer().gold, 1000);
+  EXPECT_TRUE(goldScreens.empty());
+  EXPECT_TRUE(refreshes.empty());
+  EXPECT_TRUE(device.toast.shown.empty());
+  EXPECT_FALSE(h.Prefs().HasKey("isRemoveAds"));
+  EXPECT_FALSE(device.ads.AdsRemoved());
+}
+
+TEST_F(FBstatisticsTest, OnlyPackNumbersOneToFiveBuy) {
+  for (int n : {0, 6, -1, 100}) fb->MakeBuyProduct(n);
+  EXPECT_TRUE(device.store.buys.empty());
+  device.store.buyAnswer = IAPOperationStatus::fail;
+  for (int n = 1; n <= 5; ++n) fb->MakeBuyProduct(n);
+  EXPECT_EQ(device.store.buys, (std::vector<std::string>{"Coins1", "Coins2", "Coins3", "Coins4", "Coins5"}));
+}
+
+TEST_F(FBstatisticsTest, DebugSwitchWritesWhatWasBoughtAndOtherKindsFail) {
+  device.store.debug = true;
+  device.store.buyAnswer = IAPOperationStatus::success;
+  fb->MakeBuyProduct(3);
+  EXPECT_TRUE(h.Log().Contains("Buy product completed: 500 coins receive value: 500"));
+  ASSERT_EQ(device.toast.shown.size(), 2u);
+  EXPECT_EQ(device.toast.shown[0].text, "Buy product completed: 500 coins receive value: 500");
+  StoreProduct subscription{"Club", ProductType::Subscription, 0, "Club", "$1"};
+  fb->ProductBought(IAPOperationStatus::success, "odd kind", subscription);
+  EXPECT_TRUE(h.Log().Contains("Buy product failed: odd kind"));
+  EXPECT_EQ(SaveModel::GetPlayer().gold, 1500);
+  device.store.debug = false;
+  fb->ProductBought(IAPOperationStatus::success, "quiet", subscription);
+  EXPECT_FALSE(h.Log().Contains("Buy product failed: quiet"));
+}
+
+TEST_F(FBstatisticsTest, RestoreReportsAndPaysNothing) {
+  device.store.owned = {"RemoveAds"};
+  fb->Restore();
+  EXPECT_TRUE(h.Log().Contains("Restore product success!: RemoveAds"));
+  EXPECT_TRUE(h.Log().Contains("Restore done"));
+  EXPECT_FALSE(h.Prefs().HasKey("isRemoveAds"));
+  EXPECT_FALSE(device.ads.AdsRemoved());
+  fb->ProductRestoredCallback(IAPOperationStatus::fail, "no network", {});
+  EXPECT_TRUE(h.Log().Contains("Restore product failed: no network"));
+}
+
+TEST_F(FBstatisticsTest, FailedStoreStartIsLogged) {
+  fb->GetNode()->Destroy();
+  h.Frames(1);
+  device.store.initAnswer = IAPOperationStatus::fail;
+  device.store.initMessage = "store offline";
+  ASSERT_NE(FBstatistics::Instance(), nullptr);
+  EXPECT_TRUE(h.Log().Contains(eng::LogLevel::Error, "Error occurred: store offline"));
+}
+
+TEST_F(FBstatisticsTest, AnswerAfterTheHandlerIsGoneGrantsNothing) {
+  fb->MakeBuyProduct(2);
+  fb->GetNode()->Destroy();
+  h.Frames(1);
+  device.store.Complete(IAPOperationStatus::success);
+  EXPECT_EQ(SaveModel::GetPlayer().gold, 1000);
+}
+
+TEST(SDKInterface, OneObjectWhoseOperationsAreNotSupported) {
+  eng::LogCapture log;
+  SDKInterface& sdk = SDKInterface::Instance();
+  EXPECT_EQ(&sdk, &SDKInterface::Instance());
+  EXPECT_NE(dynamic_cast<SDKAndroid*>(&sdk), nullptr);
+  sdk.Evaluate();
+  sdk.Share();
+  EXPECT_EQ(log.Count("Not supported"), 2);
+  SDKIOS ios;
+  ios.Share();
+  EXPECT_EQ(log.Count("Not supported"), 3);
+}
+
+}  // namespace
+}  // namespace qm
