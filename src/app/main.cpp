@@ -22,6 +22,7 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
+#include "pay/simulated_services.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
 #include "platform/desktop.h"
@@ -193,8 +194,10 @@ void InstallDeviceServices(const Options& opt) {
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
   qm::Device::Use(std::make_unique<qm::DesktopToast>());
-  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
-  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
+  static qm::SimulatedServiceViews views;  // outlives the services, which point at it
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared(), &views));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language, &views));
+  qm::RegisterSimulatedServiceSamples();
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
   qm::InstallMenuScreens();
   // The main menu's Play opens the level; its short hints are the level screens' message.
