@@ -151,5 +151,77 @@ TEST_F(AudioTest, NoDeviceFallsBackToDummyThenToSilenceWithOneLogLine) {
   EXPECT_NEAR(backend->ClipLength("Sound/short"), 0.1, 0.001);
 }
 
+// The device opens beside the first frames: what channels are told meanwhile is passed on,
+// a playing looped clip keeps playing on the device, and a failing device still falls back
+// with one log line, given on the main thread.
+TEST_F(AudioTest, DeviceOpenedInTheBackgroundTakesOverEarlyChannels) {
+  struct Case {
+    eng::AudioOptions options;
+    bool mixed;  // ends on SDL_mixer (else silent)
+    int said;    // "no sound device" lines
+  } cases[] = {
+      {{"dummy", ""}, true, 0},
+      {{"no-such-driver", "dummy"}, true, 1},
+      {{"no-such-driver", "nor-this-one"}, false, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.options.driver + " then " + c.options.fallbackDriver);
+    log_.Clear();
+    auto backend = eng::CreateAudioInBackground(c.options);
+    auto music = backend->CreateChannel(), muted = backend->CreateChannel(),
+         stopped = backend->CreateChannel();
+    music->SetClip("Sound/short");
+    music->SetLoop(true);
+    music->SetVolume(0.5f);
+    music->Play();
+    muted->SetClip("Sound/long");
+    muted->SetMute(true);
+    muted->Play();
+    stopped->SetClip("Sound/long");
+    stopped->Play();
+    stopped->Stop();
+    EXPECT_TRUE(music->IsPlaying());
+    // Clip lengths need the device: this waits for it.
+    EXPECT_NEAR(backend->ClipLength("Sound/short"), 0.1, 0.001);
+    EXPECT_EQ(log_.Count("no sound device"), c.said);
+    SDL_Delay(250);  // past the end of the short clip: a looped one starts over
+    backend->Update(0.25);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(music->Loop());
+    EXPECT_FLOAT_EQ(music->Volume(), 0.5f);
+    EXPECT_TRUE(muted->IsPlaying());
+    EXPECT_TRUE(muted->Mute());
+    EXPECT_FALSE(stopped->IsPlaying());
+    auto late = backend->CreateChannel();  // made after the device opened
+    late->SetClip("Sound/long");
+    late->Play();
+    EXPECT_TRUE(late->IsPlaying());
+    if (c.mixed) {
+      // Real mixing: a clip that does not loop ends on its own, which the silent end never does.
+      auto once = backend->CreateChannel();
+      once->SetClip("Sound/short");
+      once->Play();
+      SDL_Delay(300);
+      EXPECT_FALSE(once->IsPlaying());
+    }
+    music.reset(), muted.reset(), stopped.reset(), late.reset();
+  }
+}
+
+// A backend dropped (channels first, as always) before its device finished opening ends
+// cleanly, and the device can be opened again.
+TEST_F(AudioTest, BackgroundDeviceDroppedWhileOpening) {
+  for (int i = 0; i < 5; ++i) {
+    auto backend = eng::CreateAudioInBackground({"dummy", ""});
+    auto ch = backend->CreateChannel();
+    ch->SetClip("Sound/short");
+    ch->Play();
+    ch.reset();
+    backend.reset();
+  }
+  auto again = eng::CreateAudio({"dummy", ""});
+  EXPECT_NE(dynamic_cast<eng::SdlAudio*>(again.get()), nullptr);
+}
+
 }  // namespace
 }  // namespace qmtest

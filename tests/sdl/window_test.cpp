@@ -194,31 +194,31 @@ TEST_F(WindowTest, FrameLoopClampsStallsAndStopsWhenAsked) {
   EXPECT_LE(longest, 0.1);
 }
 
-// A still screen lets the loop sleep: few steps, and each hands on the whole time slept so game
-// time keeps up with the clock (the stall clamp applies only beyond the planned sleep).
+// A still screen lets the loop sleep: few steps in a second, and each hands on the whole time
+// slept, so game time keeps up with the clock (the stall clamp applies only beyond the planned
+// sleep). An event (the audio device arriving, say) may wake it early; that costs a step only.
 TEST_F(WindowTest, FrameLoopSleepsWhileIdleAndKeepsTimeExact) {
   eng::FrameLoopOptions o;
   o.idleSeconds = [] { return 0.2; };
   o.drewFrame = [] { return false; };
-  double total = 0;
+  double total = 0, longest = 0;
   int steps = 0;
   auto t0 = std::chrono::steady_clock::now();
+  auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
   eng::RunFrameLoop(
       *platform_,
       [&](double dt) {
         eng::InputEvents events;
         platform_->PollEvents(events);  // as the engine's step does: the queue is drained
-        if (steps > 0) {
-          EXPECT_GT(dt, 0.15) << steps;  // not cut down to a 0.1 s frame
-        }
         total += dt;
-        return ++steps < 6;
+        longest = std::max(longest, dt);
+        ++steps;
+        return elapsed() < 1.0;
       },
       o);
-  double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_EQ(steps, 6);
-  EXPECT_NEAR(total, real, 0.05);
-  EXPECT_GT(real, 0.9);  // five sleeps of 0.2 s, not six frames at 60 a second
+  EXPECT_LT(steps, 15);      // not 60 frames a second
+  EXPECT_GT(longest, 0.15);  // a whole sleep, not cut down to a 0.1 s frame
+  EXPECT_NEAR(total, elapsed(), 0.05);
 }
 
 // The window's picture may be thrown away without any change in the scene: it is drawn again.

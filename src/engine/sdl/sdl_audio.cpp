@@ -5,7 +5,11 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
+#include <unordered_set>
 
 #include "engine/log.h"
 #include "engine/null_platform.h"
@@ -176,26 +180,166 @@ std::unique_ptr<AudioChannel> SdlAudio::CreateChannel() {
   return std::make_unique<SdlChannel>(*this);
 }
 
-std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options) {
-  auto open = [](const std::string& driver) {
-    if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
-    }
-    return true;
-  };
-  Mix_Init(MIX_INIT_OGG);
-  if (open(options.driver)) return std::make_unique<SdlAudio>();
-  std::string why = SDL_GetError();
-  if (!options.fallbackDriver.empty() && open(options.fallbackDriver)) {
-    Log::Info("audio: no sound device (" + why + "); mixing on the " + options.fallbackDriver + " driver");
+namespace {
+
+// Opens SDL's audio and the mixer on the driver SDL's hint names (or SDL's own choice). Sets
+// no hints, so it may run beside the main thread. "" on success, else why it failed.
+std::string OpenMixer() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return why.empty() ? "cannot open" : why;
+  }
+  return "";
+}
+
+void SetDriverHint(const std::string& driver) {
+  if (!driver.empty()) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+}
+
+// After the first driver's attempt (why: "" when it worked): the fallback driver, else silence.
+// Main thread only: it sets SDL's hint.
+std::unique_ptr<AudioBackend> FinishOpening(const AudioOptions& options, const std::string& why) {
+  if (why.empty()) {
+    if (!options.driver.empty()) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     return std::make_unique<SdlAudio>();
   }
-  Log::Warning("audio: no sound device (" + why + "); sounds are silent");
+  if (!options.fallbackDriver.empty()) {
+    SetDriverHint(options.fallbackDriver);
+    std::string again = OpenMixer();
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    if (again.empty()) {
+      Log::Info("audio: no sound device (" + why + "); mixing on the " + options.fallbackDriver + " driver");
+      return std::make_unique<SdlAudio>();
+    }
+  }
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  Log::Warning("audio: no sound device (" + why + "); sounds are silent");
   return std::make_unique<SilentAudio>();
+}
+
+// A channel of DeferredAudio: keeps its settings until the device is open, then hands them to
+// a real channel and forwards everything.
+class LateChannel : public AudioChannel {
+ public:
+  void Attach(std::unique_ptr<AudioChannel> real) {
+    real_ = std::move(real);
+    real_->SetClip(clip_);
+    real_->SetMute(mute_);
+    real_->SetVolume(volume_);
+    real_->SetPitch(pitch_);
+    real_->SetLoop(loop_);
+    if (playing_) real_->Play();  // a little late, rather than never
+  }
+  void SetClip(const std::string& clip) override {
+    if (real_) return real_->SetClip(clip);
+    if (clip != clip_) playing_ = false;
+    clip_ = clip;
+  }
+  const std::string& Clip() const override { return real_ ? real_->Clip() : clip_; }
+  void Play() override {
+    if (real_) return real_->Play();
+    playing_ = !clip_.empty();
+  }
+  void Stop() override {
+    if (real_) return real_->Stop();
+    playing_ = false;
+  }
+  bool IsPlaying() const override { return real_ ? real_->IsPlaying() : playing_; }
+  void SetMute(bool mute) override {
+    if (real_) return real_->SetMute(mute);
+    mute_ = mute;
+  }
+  bool Mute() const override { return real_ ? real_->Mute() : mute_; }
+  void SetVolume(float volume) override {
+    if (real_) return real_->SetVolume(volume);
+    volume_ = std::clamp(volume, 0.0f, 1.0f);
+  }
+  float Volume() const override { return real_ ? real_->Volume() : volume_; }
+  void SetPitch(float pitch) override {
+    if (real_) return real_->SetPitch(pitch);
+    pitch_ = pitch > 0 ? pitch : 1.0f;
+  }
+  float Pitch() const override { return real_ ? real_->Pitch() : pitch_; }
+  void SetLoop(bool loop) override {
+    if (real_) return real_->SetLoop(loop);
+    loop_ = loop;
+  }
+  bool Loop() const override { return real_ ? real_->Loop() : loop_; }
+
+  std::function<void(LateChannel*)> onDestroy;
+  ~LateChannel() override {
+    real_.reset();
+    if (onDestroy) onDestroy(this);
+  }
+
+ private:
+  std::unique_ptr<AudioChannel> real_;
+  std::string clip_;
+  bool playing_ = false, mute_ = false, loop_ = false;
+  float volume_ = 1.0f, pitch_ = 1.0f;
+};
+
+class DeferredAudio : public AudioBackend {
+ public:
+  explicit DeferredAudio(const AudioOptions& options) : options_(options) {
+    Mix_Init(MIX_INIT_OGG);
+    SetDriverHint(options.driver);
+    opening_ = std::async(std::launch::async, [] { return OpenMixer(); });
+  }
+  ~DeferredAudio() override {
+    Take(true);  // a device opened meanwhile is closed by its backend
+    for (LateChannel* c : waiting_) c->onDestroy = nullptr;
+  }
+
+  std::unique_ptr<AudioChannel> CreateChannel() override {
+    Take(false);
+    if (real_) return real_->CreateChannel();
+    auto c = std::make_unique<LateChannel>();
+    c->onDestroy = [this](LateChannel* gone) { waiting_.erase(gone); };
+    waiting_.insert(c.get());
+    return c;
+  }
+  void Update(double realDt) override {
+    Take(false);
+    if (real_) real_->Update(realDt);
+  }
+  // Needs the clip loaded: waits for the device when it is not open yet.
+  double ClipLength(const std::string& clip) override {
+    Take(true);
+    return real_->ClipLength(clip);
+  }
+
+ private:
+  // Takes the opened device over when it is ready (or, with wait, once it is).
+  void Take(bool wait) {
+    if (real_ || !opening_.valid()) return;
+    if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    real_ = FinishOpening(options_, opening_.get());
+    for (LateChannel* c : waiting_) {
+      c->onDestroy = nullptr;
+      c->Attach(real_->CreateChannel());
+    }
+    waiting_.clear();
+  }
+
+  AudioOptions options_;
+  std::future<std::string> opening_;
+  std::unique_ptr<AudioBackend> real_;
+  std::unordered_set<LateChannel*> waiting_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options) {
+  Mix_Init(MIX_INIT_OGG);
+  SetDriverHint(options.driver);
+  return FinishOpening(options, OpenMixer());
+}
+
+std::unique_ptr<AudioBackend> CreateAudioInBackground(const AudioOptions& options) {
+  return std::make_unique<DeferredAudio>(options);
 }
 
 }  // namespace eng

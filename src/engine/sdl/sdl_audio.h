@@ -62,4 +62,11 @@ class SdlAudio : public AudioBackend {
 // fallback says so in one log line.
 std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options = {});
 
+// The same device chain, opened on a thread of its own so that a slow or failing device (a
+// machine without sound spends about 100 ms finding out) does not hold up the first frame.
+// Channels made meanwhile keep what they are told and pass it on, a playing clip included,
+// once the device is open; Update (each frame) takes the opened device over. Call with the
+// video subsystem already up: SDL's hints are set here, on the calling thread.
+std::unique_ptr<AudioBackend> CreateAudioInBackground(const AudioOptions& options = {});
+
 }  // namespace eng

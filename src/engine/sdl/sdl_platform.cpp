@@ -3,12 +3,26 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 #include "engine/log.h"
 #include "engine/null_platform.h"
 
 namespace eng {
 
 // ---- window ------------------------------------------------------------------------------
+
+bool HasGpu() {
+#ifdef __linux__
+  // Mesa and the GPU drivers draw through a DRM render node; without one there is no GPU.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+  return false;
+#else
+  return true;
+#endif
+}
 
 std::unique_ptr<SdlWindowPlatform> CreateWindowPlatform(const WindowOptions& options, std::string* error) {
   auto fail = [&](const std::string& why) {
@@ -27,16 +41,24 @@ std::unique_ptr<SdlWindowPlatform> CreateWindowPlatform(const WindowOptions& opt
     return fail(std::string("no display available: SDL found only its ") + driver + " video driver");
   }
   std::unique_ptr<SdlWindowPlatform> p(new SdlWindowPlatform());
+  // Without a GPU, OpenGL is itself drawn in software (Mesa's llvmpipe), and loading it costs
+  // about 150 ms before the first frame: SDL's own software renderer, drawing straight into
+  // the window, starts at once and draws a frame for less.
+  bool software = options.softwareRenderer;
+  if (!software && !HasGpu()) {
+    software = true;
+    Log::Info("render: no GPU render node; drawing in software");
+  }
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   p->window_ =
       SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                        options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
   if (!p->window_) return fail(std::string("cannot open a window (") + SDL_GetError() + ")");
-  if (!options.softwareRenderer)
+  if (!software)
     p->sdlRenderer_ = SDL_CreateRenderer(
         p->window_, -1, SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
   if (!p->sdlRenderer_) {
-    if (!options.softwareRenderer)
-      Log::Info(std::string("render: no GPU renderer (") + SDL_GetError() + "), using software");
+    if (!software) Log::Info(std::string("render: no GPU renderer (") + SDL_GetError() + "), using software");
     p->sdlRenderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!p->sdlRenderer_) return fail(std::string("cannot create a renderer (") + SDL_GetError() + ")");
@@ -47,7 +69,9 @@ std::unique_ptr<SdlWindowPlatform> CreateWindowPlatform(const WindowOptions& opt
   p->renderer_ = std::make_unique<SdlRenderer>(p->sdlRenderer_, nullptr);
   p->renderer_->SetPresent(true);
   p->UpdatePixelRatio();
-  p->audio_ = CreateAudio(options.audio);
+  // Opening the sound device can take a tenth of a second (longer when there is none): the
+  // first frames do not wait for it.
+  p->audio_ = CreateAudioInBackground(options.audio);
   SDL_StopTextInput();  // on until a text field asks for it
   Log::Info(std::string("render: ") + (info.name ? info.name : "?") + (p->vsync_ ? " with vsync" : "") +
             ", pixel ratio " + std::to_string(p->pixelRatio_));

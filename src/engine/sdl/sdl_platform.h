@@ -20,7 +20,7 @@ struct WindowOptions {
   std::string title = "Quillmar";
   int width = 540, height = 960;  // logical pixels, portrait
   bool vsync = true;
-  bool softwareRenderer = false;  // skip the GPU renderer
+  bool softwareRenderer = false;  // skip the GPU renderer (as without a GPU)
   AudioOptions audio;
 };
 
@@ -62,6 +62,10 @@ class SdlWindowPlatform : public Platform {
   bool redraw_ = false;      // the window's picture was lost (exposed, restored, device reset)
   long long fingerId_ = -1;  // the touch that acts as the pointer
 };
+
+// Whether the machine has a GPU to draw with (on Linux: a DRM render node). Without one the
+// window draws with SDL's software renderer.
+bool HasGpu();
 
 // Null (and the reason in *error) when there is no display or no renderer can be made.
 std::unique_ptr<SdlWindowPlatform> CreateWindowPlatform(const WindowOptions& options = {},
