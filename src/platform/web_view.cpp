@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "platform/device.h"
+#include "platform/url_opener.h"
 
 extern char** environ;
 
@@ -91,12 +93,7 @@ void DesktopWebView::Show() {
     eng::Log::Warning("web view helper failed to start");
   }
   // No helper: the system browser shows the page; the game's close button ends the purchase.
-  int pid = Spawn({"xdg-open", url_}, nullptr);
-  if (pid > 0) {
-    waitpid(pid, nullptr, WNOHANG);
-  } else {
-    eng::Log::Warning("no web view and no browser");
-  }
+  if (!Device::Opener().Open(url_)) eng::Log::Warning("no web view and no browser");
 }
 
 void DesktopWebView::Close() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/fakes.h"
 #include "support/pay_server.h"
 
 namespace {
@@ -51,22 +52,12 @@ TEST(DesktopWebView, CloseEndsTheHelperWithoutReportingAClose) {
 }
 
 TEST(DesktopWebView, WithoutHelperOpensTheBrowser) {
-  // xdg-open is looked up on PATH: a stand-in records the address it was given.
-  std::string dir = ::testing::TempDir() + "qm_fake_browser/";
-  mkdir(dir.c_str(), 0755);
-  std::string out = dir + "opened.txt";
-  std::ofstream(dir + "xdg-open") << "#!/bin/sh\necho \"$1\" > " << out << "\n";
-  chmod((dir + "xdg-open").c_str(), 0755);
-  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+  qm::DeviceDoubles device;
   qm::DesktopWebView view("/nonexistent/quillmar-webview");
   view.Load("https://127.0.0.1/pay/3");
   view.Show();
-  setenv("PATH", oldPath.c_str(), 1);
   EXPECT_FALSE(view.UsesHelper());
-  std::string seen;
-  qmtest::RunUntil([&] { return !seen.empty(); }, [&] { std::ifstream(out) >> seen; }, 5);
-  EXPECT_EQ(seen, "https://127.0.0.1/pay/3");
+  EXPECT_EQ(device.opener.opened, (std::vector<std::string>{"https://127.0.0.1/pay/3"}));
 }
 
 TEST(FakeWebView, PlaysPageStartsAndRecords) {
