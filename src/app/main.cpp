@@ -23,6 +23,8 @@
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
 #include "pay/simulated_services.h"
+#include "screens/level/game_ui.h"
+#include "screens/level/hint_ui.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
@@ -198,6 +200,9 @@ void InstallDeviceServices(const Options& opt) {
   qm::RegisterSimulatedServiceSamples();
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
   qm::InstallMenuScreens();
+  // The main menu's Play opens the level; its short hints are the level screens' message.
+  qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
+  qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
@@ -220,6 +225,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
+  qm::InstallLevelScreens();
   qm::RegisterLoadingScene(engine.GetWorld());
   qm::RegisterPaySamples();
   if (!opt.form.empty()) {
