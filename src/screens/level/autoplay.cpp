@@ -20,7 +20,10 @@ namespace qm {
 
 namespace {
 
-constexpr double kFrame = eng::Driver::kFrameSeconds;
+// Autoplay steps the game 20 times a game second: tweens, stars and clocks run as they do at 60,
+// a few times faster. Taps still go through the driver's own frames.
+constexpr double kFrame = 1.0 / 20;
+constexpr double kTapFrame = eng::Driver::kFrameSeconds;
 
 // The player's thinking time before a pair: longer on a full board, with some spread.
 double ThinkSeconds(eng::Random& rng, int tiles) {
@@ -59,11 +62,13 @@ class Player {
       gameSeconds += a.seconds;
       if (!options_.quiet) {
         char line[256];
-        std::snprintf(line, sizeof line,
-                      "level %4d  size %-5s move %d  bomb %-3s  pairs %3d  reshuffles %2d  stars %4d  seconds %4d  "
-                      "gold %+5d  %s%s\n",
-                      a.level, a.size.c_str(), a.moveType, a.bomb ? "yes" : "no", a.pairs, a.reshuffles, a.stars,
-                      static_cast<int>(std::lround(a.seconds)), a.gold, a.outcome.c_str(), a.revived ? " (revived)" : "");
+        std::snprintf(
+            line, sizeof line,
+            "level %4d  size %-5s move %d  bomb %-3s  pairs %3d  reshuffles %2d  stars %4d  seconds %4d  "
+            "gold %+5d  %s%s\n",
+            a.level, a.size.c_str(), a.moveType, a.bomb ? "yes" : "no", a.pairs, a.reshuffles, a.stars,
+            static_cast<int>(std::lround(a.seconds)), a.gold, a.outcome.c_str(),
+            a.revived ? " (revived)" : "");
         out_ << line;
       }
     }
@@ -72,8 +77,8 @@ class Player {
     std::snprintf(line, sizeof line,
                   "autoplay: %d levels played, %d won, %d lost, %d revived; now on level %d with %d gold; "
                   "%.0f s of level clock in %.1f s\n",
-                  options_.levels, won, lost, revived, SaveModel::GetPlayer().level, SaveModel::GetPlayer().gold,
-                  gameSeconds, real);
+                  options_.levels, won, lost, revived, SaveModel::GetPlayer().level,
+                  SaveModel::GetPlayer().gold, gameSeconds, real);
     out_ << line;
     return 0;
   }
@@ -88,7 +93,8 @@ class Player {
   bool LogClean() {
     const auto& entries = log_.Entries();
     for (; logSeen_ < entries.size(); ++logSeen_)
-      if (entries[logSeen_].level == eng::LogLevel::Error) return Fail("error in the log: " + entries[logSeen_].text);
+      if (entries[logSeen_].level == eng::LogLevel::Error)
+        return Fail("error in the log: " + entries[logSeen_].text);
     return true;
   }
 
@@ -178,9 +184,9 @@ class Player {
         eng::Node* np = vp->GetNode();
         eng::Node* nq = vq->GetNode();
         if (!Tap(np, "")) return false;
-        elapsed += 2 * kFrame;
+        elapsed += 2 * kTapFrame;
         if (!Tap(nq, "")) return false;
-        elapsed += 2 * kFrame;
+        elapsed += 2 * kTapFrame;
         if (GameUI::Current() != game) return Fail("the level screen changed under a tap");
         if (play.board().TileCount() != tiles - 2) return Fail("a linkable pair did not match");
         tiles = play.board().TileCount();
@@ -190,7 +196,7 @@ class Player {
         continue;
       }
       if (play.IsTiming()) a.seconds += kFrame;
-      driver_.Frames(1);
+      driver_.GetEngine().Step(kFrame);
       elapsed += kFrame;
     }
     a.reshuffles = play.totalReshuffles();
@@ -218,7 +224,8 @@ class Player {
 
 }  // namespace
 
-int RunAutoplay(eng::Driver& driver, const AutoplayOptions& options, const eng::LogCapture& log, std::ostream& out) {
+int RunAutoplay(eng::Driver& driver, const AutoplayOptions& options, const eng::LogCapture& log,
+                std::ostream& out) {
   Player player(driver, options, log, out);
   return player.Run();
 }

@@ -12,10 +12,10 @@
 namespace qm {
 
 struct AutoplayOptions {
-  int levels = 1;         // level attempts to play (a retry after a loss is an attempt)
-  uint64_t seed = 1;      // the player's choices; the deals follow the game's own random source
-  bool revive = true;     // take the revive offer (its video is answered at once)
-  bool quiet = false;     // summary only
+  int levels = 1;      // level attempts to play (a retry after a loss is an attempt)
+  uint64_t seed = 1;   // the player's choices; the deals follow the game's own random source
+  bool revive = true;  // take the revive offer (its video is answered at once)
+  bool quiet = false;  // summary only
 };
 
 // The tallies of a run, for the summary and for callers that study the difficulty.
@@ -27,6 +27,7 @@ struct AutoplayLevel {
 
 // Plays from the player's current level. Returns 0 when every attempt ended and nothing broke;
 // 1 with the reason written to `out` otherwise.
-int RunAutoplay(eng::Driver& driver, const AutoplayOptions& options, const eng::LogCapture& log, std::ostream& out);
+int RunAutoplay(eng::Driver& driver, const AutoplayOptions& options, const eng::LogCapture& log,
+                std::ostream& out);
 
 }  // namespace qm
