@@ -15,6 +15,7 @@
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
 #include "screens/menu/main_ui.h"
+#include "screens/menu/menu_words.h"
 #include "screens/menu/novice_guide_ui.h"
 #include "ui/form_gallery.h"
 #include "ui/ui_kinds.h"
@@ -83,8 +84,8 @@ void RegisterSamples() {
   sample("IntroductionUI", [] { IntroductionUI::Create(); });
   sample("ConfirmDialogUI", [] {
     ConfirmDialogUI::Create()
-        ->SetTitle("Restart?")
-        .SetContent("The board is dealt again and the clock restarts.");
+        ->SetTitle(Device::Text(TextKey::PauseUI_Restart))
+        .SetContent(MenuWord("restart_question"));
   });
 }
 
@@ -121,6 +122,7 @@ void InstallMenuScreens() {
   RegisterUiKinds();
   RegisterPayComponents();  // the coin shop holds the web shop's buttons
   RegisterGuideSteps();
+  RegisterMenuWords();
   RegisterSamples();
   UIManager::LobbyCreator() = [] { MainUI::Create(); };
   SaveModel::getGoldUI = [](int32_t value) { GetGoldUI::Create(value); };
