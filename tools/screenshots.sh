@@ -19,11 +19,14 @@ for lang in en fr; do
   mkdir -p "$out"
   rm -f "$out"/*.png
   sed "s|@OUT@|$out|g" tools/screenshots/flow.txt >"$work/flow.txt"
-  rm -rf "$work/data"
+  rm -rf "$work/data" "$work/walked"
   "$bin" --headless --lang "$lang" --seed 7 --data-dir "$work/data" --script "$work/flow.txt" >/dev/null
   n=20
+  # The forms open on the record the walk left (its consent answered, the tutorial seen).
+  cp -r "$work/data" "$work/walked"
   for form in "${forms[@]}"; do
     rm -rf "$work/data"
+    cp -r "$work/walked" "$work/data"
     file=$out/$n-$(echo "$form" | sed 's/UI$//' | tr 'A-Z' 'a-z').png
     if "$bin" --headless --lang "$lang" --seed 7 --data-dir "$work/data" --form "$form" --screenshot "$file" \
          >"$work/log" 2>&1; then

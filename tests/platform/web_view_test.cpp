@@ -38,6 +38,20 @@ TEST(DesktopWebView, ReportsPageStartsAndTheWindowClosing) {
   EXPECT_FALSE(view.IsOpen());
 }
 
+TEST(DesktopWebView, CloseEndsEvenAHelperThatIgnoresTheRequest) {
+  std::string helper = WriteScript("qm_fake_helper_stubborn.sh",
+                                   "trap '' TERM\necho \"started $1\"\nwhile :; do sleep 1; done\n");
+  qm::DesktopWebView view(helper);
+  bool started = false;
+  view.onPageStarted = [&](const std::string&) { started = true; };
+  view.Load("https://127.0.0.1/pay/4");
+  view.Show();
+  ASSERT_TRUE(qmtest::RunUntil([&] { return started; }, [&] { view.Poll(); }, 5));  // the trap is set
+  view.Close();  // SIGTERM is ignored: killed after a second instead of waiting for ever
+  EXPECT_FALSE(view.IsOpen());
+  EXPECT_FALSE(view.UsesHelper());
+}
+
 TEST(DesktopWebView, CloseEndsTheHelperWithoutReportingAClose) {
   std::string helper = WriteScript("qm_fake_helper_long.sh", "echo \"started $1\"\nexec sleep 30\n");
   qm::DesktopWebView view(helper);
