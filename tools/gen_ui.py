@@ -188,12 +188,17 @@ def text(t, size, color=INK, bold=False, halign=None, wrap=True):
     return c
 
 
+def word(t, size, color=INK, bold=False, key=None):
+    """A label the game fills with the menu word key in the player's language (t is the English)."""
+    return [text(t, size, color, bold), {"type": "MenuWord", "id": key}]
+
+
 def label(name, t, pos, size, fsize, color=INK, bold=False, halign=None, amin=(0.5, 0.5), amax=None):
     return node(name, rect(pos, size, amin, amax), [text(t, fsize, color, bold, halign)])
 
 
 def button(name, caption, pos, size, color=GOLD, ink=GOLD_INK, fsize=56, radius=None, icon=None, extra=None,
-           amin=(0.5, 0.5), active=True):
+           amin=(0.5, 0.5), active=True, key=None):
     """A raised button: the nine-sliced button picture tinted with color, its caption in "Text"."""
     w, h = size
     face = {"type": "Image", "color": color, "sprite": "Images/UI/button", "imageType": "sliced",
@@ -204,7 +209,8 @@ def button(name, caption, pos, size, color=GOLD, ink=GOLD_INK, fsize=56, radius=
         kids.append(node("Icon", rect((-w / 2 + h * 0.55, 5), (h * 0.62, h * 0.62)), [image(WHITE, icon, ray=False)]))
         text_rect = rect((h * 0.35, 5), (w - h * 0.9, h))
     if caption is not None:
-        kids.append(node("Text", text_rect, [text(caption, fsize, ink, True)]))
+        comps = [text(caption, fsize, ink, True)] + ([{"type": "MenuWord", "id": key}] if key else [])
+        kids.append(node("Text", text_rect, comps))
     kids += extra or []
     return node(name, rect(pos, size, amin), [face, {"type": "Button"}], kids, active)
 
@@ -259,7 +265,7 @@ def switch_row(name, caption, y):
         knob_x = 55 if on else -55
         return node(n, stretch(), [image(GREEN if on else "#B9B1CCFF", radius=50, ray=False)], [
             node("Knob", rect((knob_x, 0), (84, 84)), [image(WHITE, radius=42, ray=False)]),
-            node("State", rect((-knob_x * 0.9, 0), (100, 80)), [text("ON" if on else "OFF", 30, WHITE, True)]),
+            node("State", rect((-knob_x * 0.9, 0), (100, 80)), word("ON" if on else "OFF", 30, WHITE, True, key="on" if on else "off")),
         ], active=on)
     return node(name, rect((0, y), (760, 130)), None, [
         node("Text", rect((-150, 0), (440, 110)), [text(caption, 52, INK, True, "left")]),
@@ -287,7 +293,7 @@ def main_ui():
         node("Logo", rect((0, 0), (1080, 1920)), None, link + tiles + [
             node("TitleShadow", rect((6, 250), (1000, 200)), [text("Quillmar", 150, "#20104A88", True)]),
             node("Title", rect((0, 260), (1000, 200)), [text("Quillmar", 150, WHITE, True)]),
-            node("Tagline", rect((0, 150), (900, 80)), [text("Link the pairs, clear the board", 44, "#E6DDFFFF")]),
+            node("Tagline", rect((0, 150), (900, 80)), word("Link the pairs, clear the board", 44, "#E6DDFFFF", key="tagline")),
         ]),
         button("PlayBtn", "Play", (0, -120), (620, 210), GOLD, GOLD_INK, 84, radius=70),
         button("GalleryBtn", "Themes", (-250, -400), (420, 150), BLUE, WHITE, 50, icon="Images/UI/gallery"),
@@ -337,7 +343,7 @@ def gold_not_enough_ui():
         button("AdBtn", "+0", (0, 270), (560, 140), GREEN, WHITE, 54, icon="Images/UI/video"),
         node("IAP_Product", rect((0, 0), (w, 900)), None, packs),
         # The web shop's payment buttons, below the store packs.
-        node("WebShopTitle", rect((0, -635), (w - 80, 60)), [text("Pay on the web", 36, INK_SOFT, True)]),
+        node("WebShopTitle", rect((0, -635), (w - 80, 60)), word("Pay on the web", 36, INK_SOFT, True, key="web_shop")),
         {"name": "WebShop", "template": "Prefabs/Pay/WebShop", "rect": rect((0, -730), (860, 120))},
     ])])
     write("GoldNotEnoughUI", tree)
@@ -348,7 +354,7 @@ def get_gold_ui():
         node("Bg", rect((0, 120), (900, 900)), [image(WHITE, "Images/UI/rays", ray=False)]),
         node("Coins", rect((0, 120), (340, 340)), [image(WHITE, "Images/UI/coins_bag", ray=False)]),
         node("Value", rect((0, -170), (700, 160)), [text("x0", 110, "#FFD654FF", True)]),
-        node("Hint", rect((0, -320), (800, 80)), [text("Tap to continue", 44, WHITE)]),
+        node("Hint", rect((0, -320), (800, 80)), word("Tap to continue", 44, WHITE, key="tap_to_continue")),
     ])
     write("GetGoldUI", tree)
 
@@ -383,14 +389,14 @@ def gallery_item():
         node("Edge", rect((0, 0), (w - 24, h - 24)), [image("#FFFFFF00", radius=34, ray=False)]),
         node("Title", rect((-120, 150), (620, 80)), [text("", 48, INK, True, "left")]),
         node("Choose", rect((320, 150), (210, 70)), [image(GREEN, radius=35, ray=False)], [
-            node("Text", stretch(), [text("\u2713 In use", 34, WHITE, True)])]),
+            node("Text", stretch(), word("\u2713 In use", 34, WHITE, True, key="in_use"))]),
         node("Unlock", rect((320, 150), (210, 70)), [image("#B9B1CCFF", radius=35, ray=False)], [
-            node("Text", stretch(), [text("Tap to use", 30, WHITE, True)])]),
+            node("Text", stretch(), word("Tap to use", 30, WHITE, True, key="tap_to_use"))]),
         node("ItemGroup", rect((0, 20), (w, 140)), None, items),
         node("ButtonGroup", rect((0, -140), (w, 110)), None, [
             node("UnlockBtn", rect((0, 0), (420, 96)), [image("#E9E0F7FF", radius=48, ray=False)], [
-                node("Text", stretch(), [text("Owned", 38, INK_SOFT, True)])]),
-            button("AdBtn", "Free", (0, 0), (420, 96), GREEN, WHITE, 40, icon="Images/UI/video"),
+                node("Text", stretch(), word("Owned", 38, INK_SOFT, True, key="owned"))]),
+            button("AdBtn", "Free", (0, 0), (420, 96), GREEN, WHITE, 40, icon="Images/UI/video", key="free"),
             button("PayBtn", None, (0, 0), (420, 96), GOLD, GOLD_INK, 40, extra=[
                 node("Coin", rect((-70, 0), (72, 72)), [image(WHITE, "Images/UI/coin", ray=False)]),
                 node("Value", rect((40, 0), (200, 80)), [text("0", 44, WHITE, True)])]),
@@ -426,9 +432,9 @@ def guide_step(name, cells, tiles, path, forbidden=False, active=True):
             node("Pic", rect((0, 2), (cw - 40, cw - 40)), [image(WHITE, pic, ray=False)])]))
     if forbidden:
         mid = at((2, 1))
-        kids.append(node("Cross", rect((mid[0], mid[1] - 10), (200, 200)), [image(RED, radius=100, ray=False)], [
-            node("Text", stretch(), [text("\u2715", 120, WHITE, True)])]))
-    return node(name, rect((0, 60), (5 * cw, 3 * cw)), None, kids, active)
+        kids.append(node("Cross", rect((mid[0], mid[1]), (150, 150)), [image(RED, radius=75, ray=False)], [
+            node("Text", stretch(), [text("\u2715", 90, WHITE, True)])]))
+    return node(name, rect((0, -30), (5 * cw, 3 * cw)), None, kids, active)
 
 
 def novice_guide():
@@ -441,24 +447,24 @@ def novice_guide():
                    [(0, 1), (1, 1), (2, 1), (3, 1)]),
         # one turn
         guide_step("Step2", None, [("Item1", (1, 0), C, True), ("Item2", (2, 0), B, False),
-                                   ("Item3", (3, 2), D, False), ("Item4", (4, 2), C, True)],
+                                   ("Item3", (3, 1), D, False), ("Item4", (4, 2), C, True)],
                    [(1, 0), (1, 2), (4, 2)], active=False),
         # two turns, round a blocking tile
         guide_step("Step3", None, [("Item1", (2, 1), A, False), ("Item2", (1, 1), D, True),
                                    ("Item3", (3, 1), D, True), ("Item4", (2, 0), B, False)],
                    [(1, 1), (1, 2), (3, 2), (3, 1)], active=False),
-        # three turns: not allowed
-        guide_step("Step4", None, [("Item1", (0, 0), B, False), ("Item2", (1, 0), D, False),
-                                   ("Item3", (2, 1), A, False), ("Item4", (4, 2), B, False),
-                                   ("Item5", (0, 2), C, False), ("Item6", (3, 0), C, False)],
-                   [(0, 0), (0, 1), (1, 1), (1, 2), (4, 2)], forbidden=True, active=False),
+        # three turns, and no shorter way round (the rim included): not allowed
+        guide_step("Step4", None, [("Item1", (0, 0), B, False), ("Item2", (0, 1), D, False),
+                                   ("Item3", (4, 0), C, False), ("Item4", (4, 2), B, False),
+                                   ("Item5", (3, 2), C, False), ("Item6", (1, 2), A, False)],
+                   [(0, 0), (3, 0), (3, 1), (4, 1), (4, 2)], forbidden=True, active=False),
     ]
     captions = ["A straight link", "One turn", "Two turns", "Three turns: not allowed"]
     tree = full_screen("NoviceGuide", [
         node("Title", rect((0, 700), (1000, 160)), [text("", 84, WHITE, True)]),
         node("TipLabel", rect((0, 540), (960, 140)), [text("", 50, "#F1ECFFFF")]),
-        node("Board", rect((0, 40), (900, 760)), [image("#2A1B6699", radius=50, ray=False)], [
-            node("StepCaption", rect((0, 300), (800, 80)), [text(captions[0], 46, "#FFD654FF", True)])] + steps + [
+        node("Board", rect((0, 40), (900, 700)), [image("#2A1B6699", radius=50, ray=False)], [
+            node("StepCaption", rect((0, 270), (800, 80)), [text(captions[0], 46, "#FFD654FF", True)])] + steps + [
             node("Hand", rect((120, -120), (140, 140)), [image(WHITE, "Images/UI/hand", ray=False)])]),
         node("ErrTipLabel", rect((0, -430), (960, 150)), [text("", 46, "#FFC1CCFF")], active=False),
         node("Progress", rect((0, -560), (600, 40)), None, [
@@ -466,18 +472,18 @@ def novice_guide():
             for i in range(4)]),
         button("OKBtn", "Play", (0, -720), (560, 180), GOLD, GOLD_INK, 72, radius=64),
     ], comps=[{"type": "Animator", "parameters": {"State": 0}},
-              {"type": "GuideSteps", "captions": "|".join(captions)}])
+              {"type": "GuideSteps"}])
     write("NoviceGuide", tree)
 
 
 def introduction_ui():
-    w, h = 900, 1340
+    w, h = 900, 1100
     rows = []
-    for i, (icon, y) in enumerate((("icon_hint", 300), ("icon_shuffle", 20), ("icon_theme", -260))):
-        rows.append(node("Image%d" % (i + 1), rect((0, y), (780, 240)), [image("#FFFFFFFF", radius=40, ray=False)], [
-            node("Icon", rect((-280, 0), (170, 170)), [image("#F2ECFFFF", radius=85, ray=False)], [
-                node("Pic", rect((0, 0), (120, 120)), [image(WHITE, "Images/UI/" + icon, ray=False)])]),
-            node("PropHint%d" % (i + 1), rect((90, 0), (540, 220)), [text("", 40, INK, False, "left")]),
+    for i, (icon, y) in enumerate((("icon_hint", 230), ("icon_shuffle", -60), ("icon_theme", -350))):
+        rows.append(node("Image%d" % (i + 1), rect((0, y), (800, 260)), [image("#FFFFFFFF", radius=40, ray=False)], [
+            node("Icon", rect((-290, 0), (180, 180)), [image("#F2ECFFFF", radius=90, ray=False)], [
+                node("Pic", rect((0, 0), (124, 124)), [image(WHITE, "Images/UI/" + icon, ray=False)])]),
+            node("PropHint%d" % (i + 1), rect((95, 0), (550, 240)), [text("", 44, INK, False, "left")]),
         ]))
     tree = popup_root("IntroductionUI", [card("Panel", (w, h), children=[
         node("Top", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)], [
@@ -493,8 +499,8 @@ def confirm_dialog_ui():
         node("Band", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)]),
         node("TextTitle", rect((0, h / 2 - 80), (w - 160, 120)), [text("", 58, WHITE, True)]),
         node("TextContent", rect((0, 40), (w - 120, 300)), [text("", 46, INK)]),
-        button("BtnClose", "Cancel", (-190, -230), (340, 130), "#B9B1CCFF", WHITE, 48),
-        button("BtnConfirm", "OK", (190, -230), (340, 130), GOLD, GOLD_INK, 48),
+        button("BtnClose", "Cancel", (-190, -230), (340, 130), "#B9B1CCFF", WHITE, 48, key="cancel"),
+        button("BtnConfirm", "OK", (190, -230), (340, 130), GOLD, GOLD_INK, 48, key="ok"),
     ])])
     write("ConfirmDialogUI", tree)
 

@@ -22,6 +22,9 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
+#include "pay/simulated_services.h"
+#include "screens/level/game_ui.h"
+#include "screens/level/hint_ui.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
@@ -191,10 +194,15 @@ void InstallDeviceServices(const Options& opt) {
   qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
   qm::Device::Use(std::make_unique<qm::DesktopToast>());
-  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared()));
-  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language));
+  static qm::SimulatedServiceViews views;  // outlives the services, which point at it
+  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared(), &views));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language, &views));
+  qm::RegisterSimulatedServiceSamples();
   eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
   qm::InstallMenuScreens();
+  // The main menu's Play opens the level; its short hints are the level screens' message.
+  qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
+  qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
@@ -217,6 +225,7 @@ bool StartScene(eng::Engine& engine, const Options& opt) {
   qm::RegisterDemoScene(engine.GetWorld());
   qm::RegisterGameScene(engine.GetWorld());
   qm::ConnectDeviceHooks();
+  qm::InstallLevelScreens();
   qm::RegisterLoadingScene(engine.GetWorld());
   qm::RegisterPaySamples();
   if (!opt.form.empty()) {

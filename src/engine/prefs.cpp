@@ -273,6 +273,7 @@ struct PrefStore::Writer {
   std::thread thread;
   bool running = false, stop = false;
   bool hasJob = false;
+  bool busy = false;  // the writer holds a job outside the lock: its outcome is still to come
   Job job;
   uint64_t handed = 0;      // generation of the newest snapshot handed over
   uint64_t written = 0;     // newest generation on disk
@@ -328,12 +329,14 @@ struct PrefStore::Writer {
       if (!hasJob) return;  // stopped with nothing left to write
       Job j = std::move(job);
       hasJob = false;
+      busy = true;
       const uint64_t gen = handed;
       lock.unlock();
       std::string warning;
       std::string failure = WriteAtomically(j.path, j.tmp, Serialise(j.values), warning);
       lock.lock();
       if (!warning.empty()) Say(LogLevel::Warning, warning);
+      busy = false;
       Note(gen, j.path, failure);
       if (failure.empty()) {
         pause = 50ms;
@@ -538,7 +541,9 @@ bool PrefStore::FlushAndWait(double timeoutSeconds) {
   {
     std::unique_lock<std::mutex> lock(w.m);
     const uint64_t want = w.handed;
-    auto settled = [&] { return w.written >= want || w.failedGen >= want; };
+    // A failed snapshot settles the wait only while no retry of it is under way: a retry that
+    // is writing now may still succeed, and its outcome is the answer.
+    auto settled = [&] { return w.written >= want || (w.failedGen >= want && !w.busy); };
     if (!w.done.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), settled))
       w.Say(LogLevel::Warning, "Preference store: a save took longer than " + std::to_string(timeoutSeconds) +
                                    " s; still writing");

@@ -25,8 +25,10 @@ void Countdown::startTimingBySeconds(double IntervalSeconds) {
 }
 
 void Countdown::setTimeBySeconds(double IntervalSeconds) {
-  _target = eng::WallClock::NowTicks() + SecondsToTicks(IntervalSeconds);
-  refresh();
+  // One reading of the clock, so the time left starts at exactly the seconds asked for.
+  const int64_t ticks = SecondsToTicks(IntervalSeconds);
+  _target = eng::WallClock::NowTicks() + ticks;
+  _delta = ticks;
 }
 
 void Countdown::refresh() {

@@ -79,6 +79,7 @@ class FakeLocalization : public LocalizationService {
   Language Current() const override { return language; }
   void SetLanguage(Language l) override { language = l; }
   std::string Get(TextKey key) const override;
+  std::string ServiceText(const std::string& id) const override { return "[" + id + "]"; }
 
   Language language = Language::en;
   std::map<std::pair<Language, TextKey>, std::string> texts;

@@ -26,6 +26,9 @@ class LocalizationService {
   // Never empty: a text missing in the current language comes in English, and one missing in
   // English too is the identifier itself.
   virtual std::string Get(TextKey key) const = 0;
+  // A text of the device services' own screens (simulated ads, the store's dialog) by its
+  // identifier, with the same fallback; the identifier itself when nobody has it.
+  virtual std::string ServiceText(const std::string& id) const { return id; }
 };
 
 }  // namespace qm

@@ -53,19 +53,19 @@ WordTable ParseWordTable(const std::string& text) {
       if (ReadText(it.value(), it.key(), value, table)) table.texts[*key] = value;
     }
   }
-  auto desktop = root.find("Desktop");
-  if (desktop != root.end()) {
-    if (!desktop->is_object()) {
-      table.faults.push_back("\"Desktop\" is not an object");
+  auto services = root.find("Services");
+  if (services != root.end()) {
+    if (!services->is_object()) {
+      table.faults.push_back("\"Services\" is not an object");
     } else {
-      for (auto it = desktop->begin(); it != desktop->end(); ++it) {
+      for (auto it = services->begin(); it != services->end(); ++it) {
         std::string value;
-        if (ReadText(it.value(), "Desktop." + it.key(), value, table)) table.desktop[it.key()] = value;
+        if (ReadText(it.value(), "Services." + it.key(), value, table)) table.services[it.key()] = value;
       }
     }
   }
   for (auto it = root.begin(); it != root.end(); ++it)
-    if (it.key() != "TextKey" && it.key() != "Desktop") table.faults.push_back("unknown member " + it.key());
+    if (it.key() != "TextKey" && it.key() != "Services") table.faults.push_back("unknown member " + it.key());
   return table;
 }
 
@@ -118,13 +118,13 @@ std::string TableLocalization::Get(TextKey key) const {
   return id;
 }
 
-std::string TableLocalization::Desktop(const std::string& id) const {
+std::string TableLocalization::ServiceText(const std::string& id) const {
   for (Language l : {language_, Language::en}) {
     auto t = tables_.find(l);
     if (t == tables_.end()) continue;
-    auto it = t->second.desktop.find(id);
-    if (it != t->second.desktop.end()) return it->second;
-    if (l == language_) LogMissingOnce("Desktop." + id);
+    auto it = t->second.services.find(id);
+    if (it != t->second.services.end()) return it->second;
+    if (l == language_) LogMissingOnce("Services." + id);
   }
   return id;
 }
@@ -170,13 +170,13 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
     for (TextKey key : AllTextKeys())
       if (!table.texts.count(key)) fault(l, "no text for " + std::string(TextKeyName(key)));
     if (l != Language::en && tables.count(Language::en))
-      for (const auto& [id, text] : tables[Language::en].desktop)
-        if (!table.desktop.count(id)) fault(l, "no text for Desktop." + id);
+      for (const auto& [id, text] : tables[Language::en].services)
+        if (!table.services.count(id)) fault(l, "no text for Services." + id);
     if (l == Language::fr) {
       std::vector<std::string> typo;
       for (const auto& [key, text] : table.texts)
         CheckFrenchSpaces(std::string(TextKeyName(key)), text, typo);
-      for (const auto& [id, text] : table.desktop) CheckFrenchSpaces("Desktop." + id, text, typo);
+      for (const auto& [id, text] : table.services) CheckFrenchSpaces("Services." + id, text, typo);
       for (const std::string& f : typo) fault(l, f);
     }
   }

@@ -13,11 +13,11 @@
 namespace qm {
 
 // One language's table. A table file is a JSON object with the member "TextKey" (word
-// identifier -> text) and optionally "Desktop" (identifier -> text of the desktop's own
+// identifier -> text) and optionally "Services" (identifier -> text of the device services' own
 // screens, such as the simulated ads).
 struct WordTable {
   std::map<TextKey, std::string> texts;
-  std::map<std::string, std::string> desktop;
+  std::map<std::string, std::string> services;
   std::vector<std::string> faults;  // what was wrong with the file, one line each
   bool loaded = false;              // the file was there and parsed
 };
@@ -37,9 +37,7 @@ class TableLocalization : public LocalizationService {
   Language Current() const override { return language_; }
   void SetLanguage(Language language) override { language_ = language; }
   std::string Get(TextKey key) const override;
-  // A text of the desktop's own screens; English when missing, the identifier when English lacks
-  // it too.
-  std::string Desktop(const std::string& id) const;
+  std::string ServiceText(const std::string& id) const override;
 
  private:
   const std::string* Find(Language language, TextKey key) const;
@@ -51,7 +49,7 @@ class TableLocalization : public LocalizationService {
 };
 
 // Checks the three tables under assetsDir: each file exists and parses, holds every word
-// identifier with a non-empty text, names no unknown identifier, carries every desktop text that
+// identifier with a non-empty text, names no unknown identifier, carries every service text that
 // English has, and French puts a narrow no-break space before ! ? ; and :. One line a fault;
 // returns the number of faults.
 int CheckLocalization(const std::string& assetsDir, std::ostream& out);

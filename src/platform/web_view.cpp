@@ -12,6 +12,8 @@
 #include <cstdlib>
 
 #include "engine/log.h"
+#include "platform/device.h"
+#include "platform/url_opener.h"
 
 extern char** environ;
 
@@ -91,18 +93,22 @@ void DesktopWebView::Show() {
     eng::Log::Warning("web view helper failed to start");
   }
   // No helper: the system browser shows the page; the game's close button ends the purchase.
-  int pid = Spawn({"xdg-open", url_}, nullptr);
-  if (pid > 0) {
-    waitpid(pid, nullptr, WNOHANG);
-  } else {
-    eng::Log::Warning("no web view and no browser");
-  }
+  if (!Device::Opener().Open(url_)) eng::Log::Warning("no web view and no browser");
 }
 
 void DesktopWebView::Close() {
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    // A helper that does not end within a second is killed: closing never hangs the game.
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!ended) usleep(10000);
+    }
+    if (!ended) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
     pid_ = -1;
   }
   if (fd_ >= 0) {

@@ -404,8 +404,10 @@ void UIManager::EnterUIFormToCacheHideOther(const FormPtr& form) {
 void UIManager::EnterUIFormToCacheMix(const FormPtr& form) {
   AttachUIRoot(form);
   form->Show();
-  if (FormPtr old = GetForm(form->uiName)) old->Close();
-  Register(form);
+  // Shown again while registered, the form itself is the registered one: closing it would
+  // take away the view just made.
+  if (FormPtr old = GetForm(form->uiName); old && old != form) old->Close();
+  if (!GetForm(form->uiName)) Register(form);
 }
 
 // ---- closing ----

@@ -225,4 +225,26 @@ TEST_F(CardPayment, WheelFollowsRealDragAndMouseWheel) {
   EXPECT_EQ(wheel->Position(), static_cast<float>(wheel->directIndex));
 }
 
+// By keyboard: the wheels' arrow buttons take the focus, and Enter presses them.
+TEST_F(CardPayment, WheelsByKeyboard) {
+  OpenForm();
+  ASSERT_TRUE(h_->Tap("ExpiryButton"));
+  h_->Frames(1);
+  qm::CustomScroll* month = form_->timePicker->scroll_month;
+  eng::InputEvent enter;
+  enter.type = eng::InputEvent::Type::KeyEnter;
+  h_->Engine().Input().SetFocused(h_->Find("MonthDown"));
+  for (int i = 0; i < 2; ++i) {
+    h_->Engine().Inject(enter);
+    h_->Frames(1);
+  }
+  h_->Engine().Input().SetFocused(h_->Find("PickerDone"));
+  Play(1);
+  EXPECT_EQ(month->directIndex, 2);
+  h_->Engine().Inject(enter);
+  Play(0.2);
+  EXPECT_EQ(form_->month.value_or(""), "03");
+  EXPECT_FALSE(Shown("CreditCardPanel/TimePicker"));
+}
+
 }  // namespace

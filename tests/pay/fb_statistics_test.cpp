@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "buyer_fixture.h"
 #include "core/message_center.h"
 #include "data/save_model.h"
 #include "game/config.h"
@@ -17,32 +18,16 @@ namespace {
 class FBstatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Config::Reset();
-    SaveModel::Reset();
-    MessageCenter::RemoveAllMsgListener();
-    Config::Instance().Init();
-    SaveModel::CreateSave();
-    SaveModel::GetPlayer().gold = 1000;
-    SaveModel::getGoldUI = [this](int32_t value) { goldScreens.push_back(value); };
-    MessageCenter::AddMsgListener(MyMessageType::GAME_UI,
-                                  DelMessageDelivery(this, "gold", [this](const KeyValuesUpdate& kv) {
-                                    if (kv.Key() == MyMessage::REFRESH_RES)
-                                      refreshes.push_back(kv.IntValue().value_or(-1));
-                                  }));
     fb = FBstatistics::Instance();
     ASSERT_NE(fb, nullptr);
-  }
-  void TearDown() override {
-    MessageCenter::RemoveAllMsgListener();
-    SaveModel::Reset();
-    Config::Reset();
   }
 
   qmtest::Harness h;
   DeviceDoubles device;
+  qmtest::Buyer buyer;
+  std::vector<int32_t>& goldScreens = buyer.goldScreens;
+  std::vector<int>& refreshes = buyer.refreshes;
   FBstatistics* fb = nullptr;
-  std::vector<int32_t> goldScreens;
-  std::vector<int> refreshes;
 };
 
 TEST_F(FBstatisticsTest, CreationInitialisesTheStoreOnAPersistentNode) {

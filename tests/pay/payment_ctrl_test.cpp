@@ -51,8 +51,8 @@ TEST_F(WebPayment, PaidThenReturnPageQueriesAtOnce) {
   OpenPage();
   server_->Control("pay?order_no=" + LastOrderNo());
   int queries = server_->Count("query");
+  // Closing is immediate; the query then runs while the waiting indicator shows.
   qm::FakeWebView::Live()->PlayPageStart(server_->BaseUrl() + "/return?order_no=" + LastOrderNo());
-  h_->Frames(1);
   EXPECT_FALSE(Shown("PaymentPanel"));
   EXPECT_TRUE(Shown("Waiting"));
   ASSERT_TRUE(Until([&] { return credited_ > 0; }));

@@ -94,10 +94,8 @@ TEST(ContactUs, ButtonOpensTheMailAndShowsTheVersion) {
   setenv("QM_SUPPORT_MAIL", "help@example.org", 1);
   qm::BuildSettings::Reload();
   qm::RegisterPayComponents();
-  ASSERT_NE(eng::ViewTemplates::InstantiateJson(
-                h.World(), R"({"name":"C","components":[{"type":"Canvas"},{"type":"ContactUs"}],
-      "children":[{"name":"VersionTxt","rect":{"pos":[0,300],"size":[600,80]},"components":[{"type":"Text"}]},
-                  {"name":"ContactUsBtn","rect":{"size":[300,120]},"components":[{"type":"Image"},{"type":"Button"}]}]})"),
+  ASSERT_NE(eng::ViewTemplates::InstantiateJson(h.World(), R"({"name":"C","components":[{"type":"Canvas"}],
+                              "children":[{"name":"Contact","template":"Prefabs/Pay/ContactUs"}]})"),
             nullptr);
   h.Frames(1);
   EXPECT_EQ(h.Text("VersionTxt"), "Version 1.2");

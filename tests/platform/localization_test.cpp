@@ -141,7 +141,7 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   std::string en = "{\"TextKey\": {";
   for (TextKey key : AllTextKeys()) en += "\"" + std::string(TextKeyName(key)) + "\": \"x\",";
   en.back() = '}';
-  en += ", \"Desktop\": {\"AdLabel\": \"Ad\"}}";
+  en += ", \"Services\": {\"AdLabel\": \"Ad\"}}";
   write("en", en);
   std::string fr = en;
   fr.replace(fr.find("\"WinUI_Next\": \"x\","), std::string("\"WinUI_Next\": \"x\",").size(), "");
@@ -149,9 +149,9 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
              "\"PauseUI_Home\": \"Accueil !\", \"PauseUI_Homme\": \"y\"");
   fr.replace(fr.find("\"Loading_UI\": \"x\""), std::string("\"Loading_UI\": \"x\"").size(),
              "\"Loading_UI\": 3");
-  fr.replace(fr.find("\"Desktop\": {\"AdLabel\": \"Ad\"}"),
-             std::string("\"Desktop\": {\"AdLabel\": \"Ad\"}").size(),
-             "\"Desktop\": {\"Other\": \"Pub\\u202f?\"}");
+  fr.replace(fr.find("\"Services\": {\"AdLabel\": \"Ad\"}"),
+             std::string("\"Services\": {\"AdLabel\": \"Ad\"}").size(),
+             "\"Services\": {\"Other\": \"Pub\\u202f?\"}");
   write("fr", fr);
   std::ostringstream out;
   int faults = CheckLocalization(dir.Path().string(), out);
@@ -163,7 +163,7 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
       "Config/Localization/fr: Loading_UI: not a text",
       "Config/Localization/fr: no text for Loading_UI",
       "Config/Localization/fr: PauseUI_Home: no narrow no-break space before '!'",
-      "Config/Localization/fr: no text for Desktop.AdLabel",
+      "Config/Localization/fr: no text for Services.AdLabel",
   };
   for (const char* line : expected) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_EQ(faults, static_cast<int>(std::size(expected))) << report;

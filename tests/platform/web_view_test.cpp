@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/fakes.h"
 #include "support/pay_server.h"
 
 namespace {
@@ -37,6 +38,20 @@ TEST(DesktopWebView, ReportsPageStartsAndTheWindowClosing) {
   EXPECT_FALSE(view.IsOpen());
 }
 
+TEST(DesktopWebView, CloseEndsEvenAHelperThatIgnoresTheRequest) {
+  std::string helper = WriteScript("qm_fake_helper_stubborn.sh",
+                                   "trap '' TERM\necho \"started $1\"\nwhile :; do sleep 1; done\n");
+  qm::DesktopWebView view(helper);
+  bool started = false;
+  view.onPageStarted = [&](const std::string&) { started = true; };
+  view.Load("https://127.0.0.1/pay/4");
+  view.Show();
+  ASSERT_TRUE(qmtest::RunUntil([&] { return started; }, [&] { view.Poll(); }, 5));  // the trap is set
+  view.Close();  // SIGTERM is ignored: killed after a second instead of waiting for ever
+  EXPECT_FALSE(view.IsOpen());
+  EXPECT_FALSE(view.UsesHelper());
+}
+
 TEST(DesktopWebView, CloseEndsTheHelperWithoutReportingAClose) {
   std::string helper = WriteScript("qm_fake_helper_long.sh", "echo \"started $1\"\nexec sleep 30\n");
   qm::DesktopWebView view(helper);
@@ -51,22 +66,12 @@ TEST(DesktopWebView, CloseEndsTheHelperWithoutReportingAClose) {
 }
 
 TEST(DesktopWebView, WithoutHelperOpensTheBrowser) {
-  // xdg-open is looked up on PATH: a stand-in records the address it was given.
-  std::string dir = ::testing::TempDir() + "qm_fake_browser/";
-  mkdir(dir.c_str(), 0755);
-  std::string out = dir + "opened.txt";
-  std::ofstream(dir + "xdg-open") << "#!/bin/sh\necho \"$1\" > " << out << "\n";
-  chmod((dir + "xdg-open").c_str(), 0755);
-  std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (dir + ":" + oldPath).c_str(), 1);
+  qm::DeviceDoubles device;
   qm::DesktopWebView view("/nonexistent/quillmar-webview");
   view.Load("https://127.0.0.1/pay/3");
   view.Show();
-  setenv("PATH", oldPath.c_str(), 1);
   EXPECT_FALSE(view.UsesHelper());
-  std::string seen;
-  qmtest::RunUntil([&] { return !seen.empty(); }, [&] { std::ifstream(out) >> seen; }, 5);
-  EXPECT_EQ(seen, "https://127.0.0.1/pay/3");
+  EXPECT_EQ(device.opener.opened, (std::vector<std::string>{"https://127.0.0.1/pay/3"}));
 }
 
 TEST(FakeWebView, PlaysPageStartsAndRecords) {

@@ -392,6 +392,9 @@ TEST_F(UiManager, OtherShowModes) {
   mixB->CreateAndAttachRoot("Panel");
   EXPECT_EQ(mixA->root, nullptr);  // the earlier one of that name closes
   EXPECT_EQ(ui->GetForm("Panel"), mixB);
+  mixB->CreateAndAttachRoot("Panel");  // shown again while registered: it keeps its new view
+  EXPECT_TRUE(mixB->IsShowing());
+  EXPECT_EQ(ui->GetForm("Panel"), mixB);
   mixB->Close();
 
   auto base = TestForm::Make(UIFormsType::Normal, UIFormsShowMode::HideOther);

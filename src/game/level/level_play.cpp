@@ -32,7 +32,9 @@ void LevelPlay::Setup() {
   InitConfig();
   InitTime();
   CreateItems();
-  totalReshuffles_ += board_.CheckHaveCanLink(rng_);
+  int reshuffles = board_.CheckHaveCanLink(rng_);
+  totalReshuffles_ += reshuffles;
+  if (reshuffles > 0) SaveBoard();  // the record holds the board as it is played
 }
 
 void LevelPlay::InitScore() {
@@ -135,12 +137,13 @@ LevelPlay::Click LevelPlay::ClickItem(Point p) {
       DoMoveAni(m);
       if (board_.IsFinish()) {
         SaveModel::ResetItemList(nullptr, 0);
+        board_.CheckHaveCanLink(rng_);  // nothing is left to link: no stale pairs for a hint
         m.finished = true;
         GameFinish();
       } else {
-        SaveBoard();
         m.reshuffles = board_.CheckHaveCanLink(rng_);
         totalReshuffles_ += m.reshuffles;
+        SaveBoard();  // after any free reshuffle, so a resumed board is the one in play
       }
       return c;
     }

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 namespace {
@@ -55,6 +57,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: quillmar-webview https://ADDRESS\n");
     return 2;
   }
+  // The page goes away with the game, even when the game ends without closing it.
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() == 1) return 0;
   gtk_init(&argc, &argv);
   // Test servers with their own authority: QM_WEBVIEW_CA names its certificate file.
   WebKitWebContext* context = webkit_web_context_get_default();

@@ -8,6 +8,7 @@
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
 #include "screens/menu/menu_links.h"
+#include "screens/menu/menu_words.h"
 #include "screens/menu/novice_guide_ui.h"
 
 namespace qm {
@@ -129,9 +130,11 @@ void SettingUI::Attach() {
   SetText("TermsBtn/Text", Device::Text(TextKey::SettingUI_Terms));
   SetText("ScoreBtn/Text", Device::Text(TextKey::SettingUI_rates));
   SetText("ShareBtn/Text", Device::Text(TextKey::SetiingUI_Share));
-  SetText("Sound/Text", "Sound");
-  SetText("Music/Text", "Music");
-  SetText("Notify/Text", "Notify");
+  // The switches' own English names; the other languages take theirs from the word tables.
+  bool english = Device::Localization().Current() == Language::en;
+  SetText("Sound/Text", english ? "Sound" : Device::Text(TextKey::PauseUI_SoundText));
+  SetText("Music/Text", english ? "Music" : Device::Text(TextKey::PauseUI_MusicText));
+  SetText("Notify/Text", english ? "Notify" : MenuWord("notify"));
 }
 
 void SettingUI::Refresh() {

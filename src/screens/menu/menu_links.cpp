@@ -8,12 +8,14 @@
 #include "engine/log.h"
 #include "engine/templates.h"
 #include "game/config.h"
+#include "pay/fb_statistics.h"
 #include "pay/payment_ctrl_credit.h"
 #include "pay/shop_manager.h"
 #include "platform/device.h"
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
 #include "screens/menu/main_ui.h"
+#include "screens/menu/menu_words.h"
 #include "screens/menu/novice_guide_ui.h"
 #include "ui/form_gallery.h"
 #include "ui/ui_kinds.h"
@@ -41,37 +43,16 @@ std::string Encode(const std::string& s) {
 
 MenuLinks Defaults() {
   MenuLinks l;
+  // Store purchases go through the store-purchase handler, which grants them (gold with its
+  // screen, message and toast; or no more ads and the "isRemoveAds" key).
   l.buyCoins = [](int n) {
-    std::string name = "Coins" + std::to_string(n);
-    Device::Store().BuyProduct(
-        name, [name](IAPOperationStatus status, const std::string& message, const StoreProduct& product) {
-          if (status != IAPOperationStatus::success) {
-            eng::Log::Warning("purchase of " + name + " failed: " + message);
-            return;
-          }
-          SaveModel::AddGold(product.value, true);
-        });
+    if (FBstatistics* fb = FBstatistics::Instance()) fb->MakeBuyProduct(n);
   };
   l.buyRemoveAds = [] {
-    Device::Store().BuyProduct(
-        "RemoveAds", [](IAPOperationStatus status, const std::string& message, const StoreProduct&) {
-          if (status != IAPOperationStatus::success) {
-            eng::Log::Warning("purchase of RemoveAds failed: " + message);
-            return;
-          }
-          SaveModel::RemoveAD();
-          Device::Ads().RemoveAds(true);
-        });
+    if (FBstatistics* fb = FBstatistics::Instance()) fb->OnClickRemoveAds();
   };
   l.restorePurchases = [] {
-    Device::Store().RestorePurchases(
-        [](IAPOperationStatus status, const std::string&, const StoreProduct& product) {
-          if (status == IAPOperationStatus::success && product.productName == "RemoveAds") {
-            SaveModel::RemoveAD();
-            Device::Ads().RemoveAds(true);
-          }
-        },
-        [] {});
+    if (FBstatistics* fb = FBstatistics::Instance()) fb->Restore();
   };
   l.setMusicOn = [](bool on) {
     if (AudioManager* audio = AudioManager::Instance()) audio->SetMusicOn(on);
@@ -103,8 +84,8 @@ void RegisterSamples() {
   sample("IntroductionUI", [] { IntroductionUI::Create(); });
   sample("ConfirmDialogUI", [] {
     ConfirmDialogUI::Create()
-        ->SetTitle("Restart?")
-        .SetContent("The board is dealt again and the clock restarts.");
+        ->SetTitle(Device::Text(TextKey::PauseUI_Restart))
+        .SetContent(MenuWord("restart_question"));
   });
 }
 
@@ -141,6 +122,7 @@ void InstallMenuScreens() {
   RegisterUiKinds();
   RegisterPayComponents();  // the coin shop holds the web shop's buttons
   RegisterGuideSteps();
+  RegisterMenuWords();
   RegisterSamples();
   UIManager::LobbyCreator() = [] { MainUI::Create(); };
   SaveModel::getGoldUI = [](int32_t value) { GetGoldUI::Create(value); };

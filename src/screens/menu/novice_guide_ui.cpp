@@ -8,6 +8,7 @@
 #include "engine/templates.h"
 #include "platform/device.h"
 #include "screens/menu/menu_links.h"
+#include "screens/menu/menu_words.h"
 #include "ui/view_utils.h"
 
 namespace qm {
@@ -32,13 +33,17 @@ void NoviceGuideUI::Redisplay() {
 void NoviceGuideUI::Attach() {
   if (!root) return;
   ani = root->Get<eng::Animator>();
-  SetText("Title", "HOW TO PLAY ?");
-  SetText("ErrTipLabel", "The connection 3 or more inflection poins is not allowed.");
-  SetText("TipLabel", "Click to match the same block.");
+  // The tutorial's own English texts; the word tables carry them for the other languages.
+  bool english = Device::Localization().Current() == Language::en;
+  SetText("Title", english ? "HOW TO PLAY ?" : Device::Text(TextKey::GuideUI_Title));
+  SetText("ErrTipLabel", english ? "The connection 3 or more inflection poins is not allowed."
+                                 : Device::Text(TextKey::GuideUI_ErrTipLabel));
+  SetText("TipLabel", english ? "Click to match the same block." : Device::Text(TextKey::GuideUI_TipLabel));
   for (const char* tile :
        {"Step1/Item2", "Step1/Item3", "Step2/Item1", "Step2/Item4", "Step3/Item2", "Step3/Item3"})
     AddBtnListener(tile, [this] { OnClickStepBtn(); });
   AddBtnListener("OKBtn", [this] { OnClickOKBtn(); });
+  SetText("OKBtn/Text", Device::Text(TextKey::MainUI_PlayBtn_id));
   // Seen from the moment it shows, whether or not the player reaches the end.
   SaveModel::GetPlayer().guide = true;
   SaveModel::ForceStorageSave();
@@ -104,8 +109,7 @@ void GuideSteps::ShowStep(int step) {
   eng::Node* root = GetNode();
   for (int s = 1; s <= kSteps; ++s)
     if (eng::Node* n = StepNode(root, s)) n->SetActive(s == step);
-  if (step >= 1 && step <= static_cast<int>(captions.size()))
-    ViewUtils::SetText(root, "Board/StepCaption", captions[step - 1]);
+  ViewUtils::SetText(root, "Board/StepCaption", MenuWord("step" + std::to_string(step)));
   ViewUtils::SetActive(root, "ErrTipLabel", step == kSteps);
   // The pointing hand sits on the next tile to tap.
   if (eng::Node* hand = root->Find("Board/Hand")) {
@@ -161,18 +165,8 @@ void RegisterGuideSteps() {
   static bool done = false;
   if (done) return;
   done = true;
-  eng::ComponentRegistry::Register("GuideSteps", [](eng::Node& n, const eng::Props& p) -> eng::Component* {
-    auto* c = n.Add<GuideSteps>();
-    std::string all = p.String("captions");
-    size_t start = 0;
-    while (!all.empty() && start <= all.size()) {
-      size_t bar = all.find('|', start);
-      c->captions.push_back(all.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-      if (bar == std::string::npos) break;
-      start = bar + 1;
-    }
-    return c;
-  });
+  eng::ComponentRegistry::Register(
+      "GuideSteps", [](eng::Node& n, const eng::Props&) -> eng::Component* { return n.Add<GuideSteps>(); });
 }
 
 // ---- IntroductionUI ------------------------------------------------------------------------

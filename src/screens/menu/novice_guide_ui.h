@@ -38,7 +38,6 @@ class GuideSteps : public eng::Component {
  public:
   static constexpr int kSteps = 4;
   const char* Kind() const override { return "GuideSteps"; }
-  std::vector<std::string> captions;  // one per step, shown in "Board/StepCaption"
 
   // The step on show (1..4).
   int CurrentStep() const { return step_; }

@@ -11,6 +11,7 @@
 #include "engine/resources.h"
 #include "engine/templates.h"
 #include "pay/payment_ctrl_credit.h"
+#include "screens/menu/menu_words.h"
 #include "screens/menu/novice_guide_ui.h"
 #include "support/harness.h"
 #include "support/test_env.h"
@@ -39,6 +40,7 @@ TEST(ViewTemplates, EveryShippedTemplateBuildsAndItsResourcesExist) {
   qmtest::Harness h;
   qm::RegisterUiKinds();
   qm::RegisterGuideSteps();
+  qm::RegisterMenuWords();
   qm::RegisterPayComponents();
   auto templates = ShippedTemplates();
   ASSERT_FALSE(templates.empty());

@@ -1,0 +1,325 @@
+// The level screen played through real taps in the headless harness: the clock, stars, the win
+// that waits for its last star, taps during a match's animation, the bomb, the revive, pause,
+// home and restart, props for gold, the lucky reward, the guides and the counting gold.
+#include <gtest/gtest.h>
+
+#include "core/json_extention.h"
+#include "core/task_runner.h"
+#include "screens/level/hint_ui.h"
+#include "screens/level/level_screen_fixture.h"
+#include "screens/level/win_ui.h"
+
+namespace qmtest {
+namespace {
+
+using qm::Point;
+
+// Level 2 of the shipped table: 6 x 4, no bomb, no slides, 130 s.
+const std::vector<std::string> kPairs = {"AABC", "DDCB", "EEFF", "GGHH", "IIJJ", "KKLL"};
+
+// 8 x 5 with the bomb (a B) at (1, 3), its partner beside it.
+const std::vector<std::string> kBombBoard = {"AAbBC", "DDCEE", "FFGGH", "IIJJH",
+                                             "KKLLM", "NNOOM", "PPQQR", "SSTTR"};
+
+int StarPieces(Harness& h) {
+  return static_cast<int>(h.World().FindAll<qm::Star>().size());
+}
+
+TEST_F(LevelScreenTest, TheFirstMatchStartsTheClockAndItsStarsRaiseTheScoreAsTheyArrive) {
+  Open(2, kPairs);
+  EXPECT_EQ(Text("TopArea/Time/Text"), "02:10");
+  h->Seconds(2);
+  EXPECT_EQ(Text("TopArea/Time/Text"), "02:10");  // no match yet
+  ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+  EXPECT_FALSE(game->ViewAt({1, 1}));
+  EXPECT_EQ(StarPieces(*h), 2);
+  EXPECT_EQ(Text("TopArea/Star/Text"), "0");  // the stars wait on the path first
+  h->Seconds(1.2);
+  EXPECT_EQ(Text("TopArea/Star/Text"), "2");
+  EXPECT_EQ(StarPieces(*h), 0);
+  EXPECT_EQ(Player().currentLevel.star, 2);
+  EXPECT_NE(Text("TopArea/Time/Text"), "02:10");
+}
+
+TEST_F(LevelScreenTest, APathThroughSixCellsBringsSixStars) {
+  Open(2, {"EAAB", ".DCB", "...E", "DCFF", "GGHH", "IIJJ"});
+  ASSERT_TRUE(TapPair({1, 1}, {3, 4}));
+  EXPECT_EQ(StarPieces(*h), 6);
+  h->Seconds(1.5);
+  EXPECT_EQ(Text("TopArea/Star/Text"), "6");
+}
+
+TEST_F(LevelScreenTest, TheWinScreenWaitsForTheLastStarAndPaysForStarsAndSeconds) {
+  Open(2, {"AA..", "....", "....", "....", "....", "...."});
+  ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+  EXPECT_TRUE(Player().currentLevel.itemTypeList.empty());  // cleared at once
+  EXPECT_EQ(Player().level, 3);
+  h->Seconds(0.6);
+  EXPECT_EQ(TopPopUp(), "");
+  h->Seconds(1);
+  ASSERT_EQ(TopPopUp(), "WinUI");
+  EXPECT_EQ(Text("StarBg/StarValue"), "2");
+  EXPECT_EQ(Text("StarBg/GoldValue"), "+0");
+  EXPECT_EQ(Text("TimeBg/TimeValue"), std::to_string(game->play().useTime()) + "s");
+  EXPECT_LE(game->play().useTime(), 1);
+}
+
+TEST_F(LevelScreenTest, TwentyFiveStarsInAHundredSecondsPayTwentyFourGoldAndTheVideoDoublesIt) {
+  Open(2, kPairs);
+  Player().gold = 100;
+  auto win = qm::WinUI::Create(25, 100);
+  h->Frames(2);
+  EXPECT_EQ(Text("StarBg/GoldValue"), "+8");
+  EXPECT_EQ(Text("TimeBg/GoldValue"), "+16");
+  EXPECT_EQ(Text("AdBtn/Text"), "24");
+  EXPECT_EQ(Player().gold, 124);
+  h->Seconds(3.5);
+  EXPECT_EQ(Text("TopArea/Gold/Text"), "124");  // the counter counted up under the pop-up
+  device.ads.videoAnswer = true;
+  ASSERT_TRUE(h->Tap(win->root->Path() + "/Panel/AdBtn"));
+  EXPECT_EQ(Player().gold, 148);
+  EXPECT_FALSE(win->root->Find("Panel/AdBtn")->ActiveSelf());
+}
+
+TEST_F(LevelScreenTest, TapsDuringTheSlideAreKeptAndNeverSelectALeavingTile) {
+  const int level = FirstLevel([](const qm::LevelConfig& c) { return c.moveType == 1 && c.size == "1"; });
+  Open(level, {"BB..", "A...", "A...", "CC..", "DD..", "EE.."});
+  ASSERT_TRUE(TapPair({2, 1}, {3, 1}));  // the As go; B slides down to (3, 1) after a pause
+  qm::ItemView* b = game->ViewAt({3, 1});
+  ASSERT_NE(b, nullptr);
+  // Where the leaving A stood nothing can be selected.
+  EXPECT_TRUE(game->play().clickList().empty());
+  // The B is still drawn at its old place: a tap there selects it on its new cell...
+  ASSERT_TRUE(h->Tap(b->GetNode()->Path()));
+  EXPECT_EQ(game->play().clickList(), std::vector<Point>{Point(3, 1)});
+  // ...and pairs it with the other B.
+  ASSERT_TRUE(TapCell({1, 2}));
+  EXPECT_EQ(game->play().board().TileCount(), 6);
+  h->Seconds(1);
+  EXPECT_EQ(b->GetNode()->ActiveSelf(), false);
+}
+
+TEST_F(LevelScreenTest, TheBombAtZeroOpensTheReviveOfferAndItsRunningOutLosesTheLevel) {
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  Open(level, kBombBoard);
+  h->Seconds(30);
+  EXPECT_EQ(TopPopUp(), "");
+  h->Seconds(11);
+  ASSERT_EQ(TopPopUp(), "RebornUI");
+  EXPECT_TRUE(Player().currentLevel.itemTypeList.empty());
+  h->Seconds(5.5);  // nobody takes the offer
+  ASSERT_EQ(TopPopUp(), "LoseUI");
+  ASSERT_TRUE(h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/ReStartBtn"));
+  h->Frames(2);
+  game = std::static_pointer_cast<qm::GameUI>(ui->GetCurrentNormalView());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->play().nowLevel(), level);
+  EXPECT_FALSE(game->play().resumed());
+  EXPECT_EQ(TopPopUp(), "");
+}
+
+TEST_F(LevelScreenTest, MatchingTheBombInTimeDefusesIt) {
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  Open(level, kBombBoard);
+  h->Seconds(35);
+  ASSERT_TRUE(TapPair({1, 3}, {1, 4}));
+  h->Seconds(10);
+  EXPECT_EQ(TopPopUp(), "");
+}
+
+TEST_F(LevelScreenTest, ReviveGivesTwoMinutesAndABombGoingOffMeanwhileAsksNothingTwice) {
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  Player().level = level;
+  SaveBoard(kBombBoard);
+  Player().currentLevel.levelRemainTime = 3;
+  Player().currentLevel.bobmTime = 5;
+  Open(level);
+  ASSERT_TRUE(TapPair({2, 1}, {2, 2}));
+  h->Seconds(3.5);
+  ASSERT_EQ(TopPopUp(), "RebornUI");
+  h->Seconds(2.5);  // the bomb runs out under the offer
+  EXPECT_EQ(ui->_StaPopUpForms.size(), 1u);
+  device.ads.videoAnswer = true;
+  ASSERT_TRUE(h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/AdRebornBtn"));
+  h->Frames(2);
+  EXPECT_EQ(TopPopUp(), "");
+  EXPECT_EQ(Text("TopArea/Time/Text"), "01:59");
+  EXPECT_EQ(Player().currentLevel.levelRemainTime, 120);
+  EXPECT_EQ(Player().currentLevel.level, level);
+}
+
+TEST_F(LevelScreenTest, PauseStopsTheClockAndHomeThenPlayResumesBoardScoreAndClock) {
+  Open(2, kPairs);
+  ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+  h->Seconds(5);
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/TopArea/PauseBtn"));
+  ASSERT_EQ(TopPopUp(), "PauseUI");
+  const std::string paused = Text("TopArea/Time/Text");
+  h->Seconds(3);
+  EXPECT_EQ(Text("TopArea/Time/Text"), paused);
+  const std::vector<int32_t> board = game->play().board().Snapshot();
+  ASSERT_TRUE(h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/HomeBtn"));
+  EXPECT_EQ(lobby, 1);
+  EXPECT_TRUE(qm::GameManager::Instance()->showInterstitial);
+
+  game = qm::GameUI::Create();  // Play on the main menu
+  h->Frames(2);
+  EXPECT_TRUE(game->play().resumed());
+  EXPECT_EQ(game->play().board().Snapshot(), board);
+  EXPECT_EQ(Text("TopArea/Star/Text"), "2");
+  const int shown = game->play().levelClock().WholeSeconds();
+  EXPECT_GE(shown, 124);
+  EXPECT_LE(shown, 126);
+  EXPECT_EQ(device.ads.interstitials, 1);  // shown as the level opened again
+}
+
+TEST_F(LevelScreenTest, ContinueRunsTheClockAgainAndRestartDealsAfresh) {
+  Open(2, kPairs);
+  ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+  h->Seconds(2);
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/TopArea/PauseBtn"));
+  ASSERT_TRUE(h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/ContinueBtn"));
+  EXPECT_TRUE(game->play().IsTiming());
+  EXPECT_EQ(device.ads.interstitials, 1);
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/TopArea/PauseBtn"));
+  ASSERT_TRUE(h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/ReStarBtn"));
+  h->Frames(2);
+  auto fresh = std::static_pointer_cast<qm::GameUI>(ui->GetCurrentNormalView());
+  ASSERT_NE(fresh, game);
+  game = fresh;
+  EXPECT_FALSE(game->play().resumed());
+  EXPECT_EQ(Text("TopArea/Star/Text"), "0");
+  EXPECT_EQ(Text("TopArea/Time/Text"), "02:10");
+  EXPECT_EQ(game->play().board().TileCount(), 24);
+}
+
+TEST_F(LevelScreenTest, PropsCostTheirGoldAndShowRedPricesWhenUnaffordable) {
+  Player().gold = 99;
+  Open(2, kPairs);
+  const eng::Color red = eng::Color::FromFloat(1, 0, 0, 1), white = eng::Color::FromFloat(1, 1, 1, 1);
+  EXPECT_EQ(game->root->Find("HintBtn/Text")->Get<eng::Text>()->color, red);
+  EXPECT_EQ(game->root->Find("ImageBtn/Text")->Get<eng::Text>()->color, white);
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/HintBtn"));
+  EXPECT_EQ(shortage, 1);
+  EXPECT_EQ(Player().gold, 99);
+  EXPECT_TRUE(game->tipItemList().empty());
+
+  Player().gold = 300;
+  qm::MessageCenter::SendMessage(qm::MyMessageType::GAME_UI, qm::MyMessage::REFRESH_RES);
+  EXPECT_EQ(game->root->Find("HintBtn/Text")->Get<eng::Text>()->color, white);
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/HintBtn"));
+  EXPECT_EQ(Player().gold, 200);
+  EXPECT_FALSE(game->tipItemList().empty());
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/HintBtn"));  // one is on display: nothing
+  EXPECT_EQ(Player().gold, 200);
+  EXPECT_EQ(Text("TopArea/Gold/Text"), "200");
+  EXPECT_EQ(game->root->Find("ResetBtn/Text")->Get<eng::Text>()->color, white);
+
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/ResetBtn"));
+  EXPECT_EQ(Player().gold, 80);
+  EXPECT_FALSE(game->play().board().canLinkList().empty());
+  EXPECT_EQ(game->root->Find("ResetBtn/Text")->Get<eng::Text>()->color, red);
+
+  const int32_t theme = game->play().galleryId();
+  ASSERT_TRUE(h->Tap(game->root->Path() + "/ImageBtn"));
+  EXPECT_EQ(Player().gold, 20);
+  EXPECT_NE(game->play().galleryId(), theme);
+  h->Seconds(1.5);
+  // Every tile shows its picture in the new theme.
+  auto data = qm::GalleryModel::GetGalleryById(game->play().galleryId());
+  ASSERT_TRUE(data);
+  for (qm::ItemView* v : game->views()) {
+    if (v && v->GetNode()->ActiveSelf()) {
+      EXPECT_NE(v->image->sprite.find("img_" + data->imgName + "_"), std::string::npos) << v->image->sprite;
+    }
+  }
+}
+
+TEST_F(LevelScreenTest, LevelOneHintsForFreeAndAgainAfterThreeIdleSeconds) {
+  Open(1);
+  EXPECT_FALSE(game->tipItemList().empty());
+  EXPECT_EQ(Player().gold, 300);
+  auto [a, b] = *game->play().tipPair();
+  ASSERT_TRUE(TapCell(a));
+  EXPECT_TRUE(game->tipItemList().empty());
+  h->Seconds(3.2);
+  EXPECT_FALSE(game->tipItemList().empty());
+  (void)b;
+
+  Open(2, kPairs);
+  h->Seconds(4);
+  EXPECT_TRUE(game->tipItemList().empty());
+}
+
+TEST_F(LevelScreenTest, TheLuckyRewardOpensAfterTheConfiguredNumberOfWins) {
+  const int every = qm::JsonExtention::GetInt(qm::Config::Instance().commonNode(), "luckyRewardsGameNum");
+  ASSERT_GE(every, 1);
+  qm::GameManager::Instance()->gameNum = 0;
+  int granted = 0;
+  qm::SaveModel::getGoldUI = [&](int32_t v) { granted = v; };
+  for (int win = 1; win <= every; ++win) {
+    Open(2 + win, {});
+    const qm::Board& b = game->play().board();
+    // Clear the board pair by pair through the search's own pairs.
+    for (int guard = 0; guard < 200 && b.TileCount() > 0; ++guard) {
+      auto [p, q] = b.canLinkList().front();
+      game->play().ClickItem(p);
+      game->play().ClickItem(q);
+    }
+    while (game->play().addStarCount() < game->play().needAddStarCount())
+      qm::MessageCenter::SendMessage(qm::MyMessageType::GAME_UI, qm::MyMessage::REFRESH_STAR);
+    h->Frames(2);
+    EXPECT_EQ(TopPopUp(), win == every ? "SurpriseRewardUI" : "WinUI") << win;
+  }
+  const int32_t before = Player().gold;
+  ASSERT_TRUE(h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/Gift2"));
+  bool inTable = false;
+  for (const qm::LuckyReward& r : qm::Config::Instance().GetLuckyRewards())
+    inTable = inTable || r.gold == granted;
+  EXPECT_TRUE(inTable) << granted;
+  EXPECT_EQ(Player().gold, before + granted);
+  EXPECT_EQ(TopPopUp(), "WinUI");
+  EXPECT_EQ(qm::GameManager::Instance()->gameNum, 0);
+}
+
+TEST_F(LevelScreenTest, TheFirstBombIsSpotlitOnceAndItsFuseWaitsMeanwhile) {
+  Player().bobmGuide = false;
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  Open(level, kBombBoard);
+  qm::UIManager::FormPtr guide = ui->GetForm("GuideUI");
+  ASSERT_NE(guide, nullptr);
+  qm::ItemView* bomb = game->ViewAt({1, 3});
+  EXPECT_FALSE(bomb->GetNode()->ActiveSelf());
+  EXPECT_TRUE(Player().bobmGuide);
+  h->Seconds(5);
+  EXPECT_FLOAT_EQ(game->play().bombSeconds(), 40);
+  ASSERT_TRUE(h->Tap(guide->root->Path() + "/Button"));
+  h->Frames(2);
+  EXPECT_TRUE(bomb->GetNode()->ActiveSelf());
+  h->Seconds(2);
+  EXPECT_LT(game->play().bombSeconds(), 39);
+
+  Open(level, {});  // the next bomb level: no guide
+  EXPECT_EQ(ui->GetForm("GuideUI"), nullptr);
+}
+
+TEST_F(LevelScreenTest, AMessageClosesItselfAfterTwoSecondsAndANewOneReplacesIt) {
+  Open(2, kPairs);
+  auto first = qm::HintUI::Create("one");
+  h->Seconds(1);
+  auto second = qm::HintUI::Create("two");
+  h->Frames(1);
+  EXPECT_EQ(first->root, nullptr);
+  ASSERT_NE(second->root, nullptr);
+  h->Seconds(1.5);
+  EXPECT_NE(second->root, nullptr);
+  h->Seconds(0.6);
+  EXPECT_EQ(second->root, nullptr);
+}
+
+}  // namespace
+}  // namespace qmtest
