@@ -23,14 +23,16 @@
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
 #include "pay/simulated_services.h"
-#include "screens/level/game_ui.h"
-#include "screens/level/hint_ui.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
 #include "platform/desktop_toast.h"
 #include "platform/device.h"
+#include "platform/fakes.h"
 #include "platform/table_localization.h"
+#include "screens/level/autoplay.h"
+#include "screens/level/game_ui.h"
+#include "screens/level/hint_ui.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
@@ -59,6 +61,10 @@ const char* kUsage =
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
     "  --size WxH         window size in logical pixels (default 540x960)\n"
+    "  --autoplay N       (with --headless) play N levels from the player's level through the\n"
+    "                     level screen, one line each and a summary; exits 1 when one does not\n"
+    "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
+    "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
     "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
@@ -76,6 +82,8 @@ struct Options {
   std::optional<qm::Language> language;  // unset: from the system locale
   bool seeded = false;
   unsigned long long seed = 0;
+  int autoplay = 0;
+  bool revive = true;
 };
 
 std::string DefaultDataDir() {
@@ -168,6 +176,24 @@ int Parse(int argc, char** argv, Options& o) {
       if (!value(o.dataDir)) return 3;
     } else if (a == "--assets") {
       if (!value(o.assets)) return 3;
+    } else if (a == "--autoplay") {
+      std::string s;
+      if (!value(s)) return 3;
+      char* end = nullptr;
+      long n = std::strtol(s.c_str(), &end, 10);
+      if (s.empty() || *end || n < 1 || n > 1000000) {
+        std::fprintf(stderr, "quillmar: --autoplay needs a number of levels from 1, not \"%s\"\n", s.c_str());
+        return 3;
+      }
+      o.autoplay = static_cast<int>(n);
+    } else if (a == "--revive") {
+      std::string s;
+      if (!value(s)) return 3;
+      if (s != "yes" && s != "no") {
+        std::fprintf(stderr, "quillmar: --revive takes yes or no, not \"%s\"\n", s.c_str());
+        return 3;
+      }
+      o.revive = s == "yes";
     } else if (a == "--seed") {
       std::string s;
       if (!value(s)) return 3;
@@ -248,7 +274,16 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& script = opt.script;
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
-  if (!StartScene(engine, opt)) return 3;
+  Options started = opt;
+  if (opt.autoplay > 0) {
+    started.scene = "Game";  // straight to the game, without the loading screen
+    // Testers do not watch advertisements: rewarded videos end at once, watched, and no consent
+    // pop-up covers the board.
+    auto& ads = qm::Device::Use(std::make_unique<qm::FakeAds>());
+    ads.videoAnswer = true;
+    ads.consentSet = true;
+  }
+  if (!StartScene(engine, started)) return 3;
   eng::Driver driver(engine);
   driver.Frames(2);  // the first builds the scene at its end, the second draws it
   if (!opt.form.empty() && !qm::FormGallery::LastOpened()) {
@@ -256,7 +291,13 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
     return 1;
   }
   int code = 0;
-  if (script.empty()) {
+  if (opt.autoplay > 0) {
+    qm::AutoplayOptions ao;
+    ao.levels = opt.autoplay;
+    ao.seed = opt.seeded ? opt.seed : 1;
+    ao.revive = opt.revive;
+    code = qm::RunAutoplay(driver, ao, log, std::cout);
+  } else if (script.empty()) {
     driver.Seconds(1.0);  // a second of frames: enough to see that start-up is sound
   } else {
     eng::ScriptRunner runner(driver, log);
@@ -318,6 +359,10 @@ int main(int argc, char** argv) {
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
+  }
+  if (opt.autoplay > 0 && !opt.headless) {
+    std::fprintf(stderr, "quillmar: --autoplay runs with --headless\n");
+    return 3;
   }
   eng::Resources::SetRoot(assets);
   if (opt.seeded)

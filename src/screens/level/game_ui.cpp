@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
+#include "engine/prefs.h"
 #include "game/outcome.h"
 #include "platform/device.h"
 #include "screens/level/guide_ui.h"
@@ -385,6 +386,9 @@ void GameUI::OnClickImage() {
 
 void GameUI::OnClickPause() {
   play_->StartTiming(false);
+  // A pause is often the last thing before the app is put away: the level in progress reaches
+  // the disk now.
+  eng::PrefStore::Shared().FlushAndWait(0.5);
   std::weak_ptr<UIBase> weak = weak_from_this();
   PauseUI::Create([weak](const std::string& answer) {
     if (auto f = weak.lock()) static_cast<GameUI*>(f.get())->BackToGame(answer);
