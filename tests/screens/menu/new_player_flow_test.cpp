@@ -18,6 +18,7 @@
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
 #include "screens/level/item.h"
+#include "screens/menu/focus_pause.h"
 #include "ui/loading_ui.h"
 
 namespace {
@@ -43,6 +44,7 @@ class GameRun {
     qm::ConnectDeviceHooks();
     qm::RegisterGameScene(h->World());
     qm::RegisterLoadingScene(h->World());
+    qm::PauseLevelOnFocusLoss(h->Engine());
     h->LoadScene("Loading");
   }
   ~GameRun() {
@@ -213,6 +215,25 @@ class NewPlayer : public ::testing::Test {
                         .reached);
       }
       h.Seconds(1.5);
+      // The window goes to the background: the level pauses; the player resumes by choice.
+      h.Driver().Key(T::FocusLost);
+      h.Seconds(0.5);
+      EXPECT_TRUE(Showing(h, "PauseUI"));
+      EXPECT_FALSE(game->play().IsTiming());
+      h.Driver().Key(T::FocusGained);
+      h.Driver().Key(T::FocusLost);  // already paused: no second pause screen
+      h.Seconds(0.5);
+      EXPECT_EQ(qm::UIManager::GetInstance()->_StaPopUpForms.size(), 1u);
+      eng::Node* resume = h.Find("PauseUI")->Find("ContinueBtn");
+      ASSERT_NE(resume, nullptr);
+      if (keyboard) {
+        ASSERT_TRUE(FocusByKeys(h, resume));
+        h.Driver().Key(T::KeyEnter);
+      } else {
+        ASSERT_TRUE(h.Tap(resume->Path()));
+      }
+      h.Seconds(0.5);
+      EXPECT_FALSE(Showing(h, "PauseUI"));
       boardBefore = qm::SaveModel::GetPlayer().currentLevel.itemTypeList;
       int left = 0;
       for (int v : boardBefore) left += v >= 0;
