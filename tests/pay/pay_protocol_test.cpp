@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/templates.h"
 #include "engine/time.h"
@@ -225,6 +227,31 @@ TEST(PayTemplates, EveryPanelTextIsInEveryLanguage) {
   h.Frames(1);
   EXPECT_EQ(h.Text("PayPanel/Window/Title"), "[PayBuyTitle]");
   EXPECT_EQ(h.Text("PayButton/Label"), "[PayWithPaypal]");
+}
+
+}  // namespace
+
+namespace {
+
+// The credited orders live in the preference file: a new run that reads it back refuses to
+// credit the same order again, and the claim is on disk with the coins' save.
+TEST(PayCredit, ClaimSurvivesARestartThroughThePreferenceFile) {
+  std::string dir = ::testing::TempDir() + "qm_pay_claim";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string file = dir + "/prefs.json";
+  eng::PrefStore::ResetShared();
+  eng::PrefStore::Shared().Open(file);
+  EXPECT_TRUE(qm::PaymentCtrl::ClaimOrder("QM1"));
+  EXPECT_FALSE(qm::PaymentCtrl::ClaimOrder("QM1"));
+  eng::PrefStore::Shared().SetInt("gold_like", 5);  // the success action's own save
+  ASSERT_TRUE(eng::PrefStore::Shared().FlushAndWait());
+  eng::PrefStore::ResetShared();
+  eng::PrefStore::Shared().Open(file);
+  EXPECT_FALSE(qm::PaymentCtrl::ClaimOrder("QM1"));
+  EXPECT_TRUE(qm::PaymentCtrl::ClaimOrder("QM2"));
+  eng::PrefStore::ResetShared();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
