@@ -50,13 +50,7 @@ class GameRun {
   ~GameRun() {
     eng::PrefStore::Shared().Flush();
     h.reset();
-    qm::GameManager::services() = {};
-    qm::UIManager::LobbyCreator() = nullptr;
-    qm::MessageCenter::RemoveAllMsgListener();
-    qm::SaveModel::Reset();
-    qm::GalleryModel::Reset();
-    qm::Config::Reset();
-    qm::MenuLinks::Reset();
+    qmtest::ForgetGameRun();
   }
   std::unique_ptr<qmtest::Harness> h;
 };
