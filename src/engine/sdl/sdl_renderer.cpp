@@ -648,9 +648,18 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
         }
       const float us[4] = {0, L / tex->w, 1 - R / tex->w, 1};
       const float vs[4] = {0, T / tex->h, 1 - B / tex->h, 1};
+      // The middle of a rounded plain panel is one solid colour: a fill instead of textured
+      // triangles, which the software renderer draws pixel by pixel (most of a board's frame).
+      bool solidMiddle = rounded && !rotated && !filled;
+      if (solidMiddle && xs[2] > xs[1] && ys[2] > ys[1]) {
+        SDL_SetRenderDrawBlendMode(renderer_, img.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, img.color.r, img.color.g, img.color.b, img.color.a);
+        SDL_FRect middle{xs[1], ys[1], xs[2] - xs[1], ys[2] - ys[1]};
+        SDL_RenderFillRectF(renderer_, &middle);
+      }
       for (int yi = 0; yi < 3; ++yi)
         for (int xi = 0; xi < 3; ++xi)
-          if (xs[xi + 1] > xs[xi] && ys[yi + 1] > ys[yi])
+          if (xs[xi + 1] > xs[xi] && ys[yi + 1] > ys[yi] && !(solidMiddle && xi == 1 && yi == 1))
             pieces.push_back(
                 Quad(xs[xi], ys[yi], xs[xi + 1], ys[yi + 1], us[xi], vs[yi], us[xi + 1], vs[yi + 1]));
     } else if (rounded) {
