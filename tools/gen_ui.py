@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Pictures and view templates of the menu screens, in one visual language: a violet backdrop,
 cream cards with rounded corners, gold primary buttons, green for free rewards, round red close
 buttons, DejaVu Sans Bold titles.
