@@ -123,8 +123,11 @@ def max_size(level):
     return 2 if level < 14 else 3 if level < FIRST_BIG else 4
 
 
-def generated(level, rng, recent_bombs):
-    """(size, moveType, haveBomb, breather) of a level from 16 on."""
+def generated(level, rng, recent_bombs, bomb_due):
+    """(size, moveType, haveBomb, breather) of a level from 16 on. bomb_due carries the share of a
+    bomb owed so far: bombs come as evenly as their rising rate allows, not in random clumps,
+    because autoplay showed that bombs decide most lost levels and clumps made the clear rate jump
+    between neighbouring ranges of levels."""
     r = ramp(level)
     p = wave_pos(level)
     breather = is_breather(level)
@@ -142,7 +145,10 @@ def generated(level, rng, recent_bombs):
             move = 5
 
     bomb = False
-    if not breather and level > FIRST_BOMB and recent_bombs < 2 and rng.random() < 0.12 + 0.25 * r:
+    if not breather and level > FIRST_BOMB:
+        bomb_due[0] += 0.12 + 0.25 * r
+    if not breather and level > FIRST_BOMB and recent_bombs < 2 and bomb_due[0] >= 1.0:
+        bomb_due[0] -= 1.0
         bomb = True
         if level < FIRST_BOMB_SLIDE:
             move = 0
@@ -155,6 +161,7 @@ def build():
     rng = random.Random(SEED)
     levels = []
     recent_bombs = 0
+    bomb_due = [0.5]
     for k in range(COUNT):
         level = k + 1
         intro = False
@@ -166,7 +173,7 @@ def build():
             breather, intro = False, True
             rng.random()  # keep the random stream the same whatever the introduction levels are
         else:
-            size, move, bomb, breather = generated(level, rng, recent_bombs)
+            size, move, bomb, breather = generated(level, rng, recent_bombs, bomb_due)
         recent_bombs = recent_bombs + 1 if bomb else 0
         levels.append({"level": level, "size": size, "time": level_time(level, size, move, bomb, breather, intro),
                        "haveBomb": bomb, "moveType": move, "_breather": breather})

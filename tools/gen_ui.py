@@ -360,8 +360,9 @@ def get_gold_ui():
 
 
 def gallery_ui():
-    w, h = 1000, 1760
-    tree = popup_root("GalleryUI", [card("Panel", (w, h), children=[
+    w, h = 1000, 1640
+    # Kept clear of the advertising banner at the bottom of the screen.
+    tree = popup_root("GalleryUI", [card("Panel", (w, h), pos=(0, 40), children=[
         node("TitleBg", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)], [
             node("TitleText", rect((0, 0), (w - 260, 120)), [text("Themes", 62, WHITE, True)])]),
         close_button((w / 2 - 40, h / 2 - 40)),

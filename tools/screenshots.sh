@@ -8,9 +8,9 @@ build=${1:-build}
 bin=$build/quillmar
 [ -x "$bin" ] || { echo "screenshots: no $bin; build first (make build)" >&2; exit 1; }
 root=docs/screenshots
-# The menu's forms, the level's and the payment panels; a name the build does not know is skipped.
+# The menu's forms, the level's, the payment panels and the simulated ads and store; a name the build does not know is skipped.
 forms=(GetGoldUI ConfirmDialogUI GameUI PauseUI WinUI LoseUI RebornUI SurpriseRewardUI HintUI
-       PurchasePanel CardForm PaymentFailed)
+       PurchasePanel CardForm PaymentFailed SimInterstitialUI SimRewardedUI SimStoreDialogUI)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

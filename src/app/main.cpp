@@ -33,6 +33,7 @@
 #include "screens/level/autoplay.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
+#include "screens/menu/focus_pause.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
@@ -274,6 +275,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& script = opt.script;
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
+  qm::PauseLevelOnFocusLoss(engine);
   Options started = opt;
   if (opt.autoplay > 0) {
     started.scene = "Game";  // straight to the game, without the loading screen
@@ -318,6 +320,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
 int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
+  qm::PauseLevelOnFocusLoss(engine);
   if (!StartScene(engine, opt)) return 3;
   // Build the first scene now, so that the first frame presented already shows it.
   engine.GetWorld().ProcessPending();

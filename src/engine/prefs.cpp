@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -544,9 +545,12 @@ bool PrefStore::FlushAndWait(double timeoutSeconds) {
     // A failed snapshot settles the wait only while no retry of it is under way: a retry that
     // is writing now may still succeed, and its outcome is the answer.
     auto settled = [&] { return w.written >= want || (w.failedGen >= want && !w.busy); };
-    if (!w.done.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), settled))
-      w.Say(LogLevel::Warning, "Preference store: a save took longer than " + std::to_string(timeoutSeconds) +
-                                   " s; still writing");
+    if (!w.done.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), settled)) {
+      char secs[32];
+      std::snprintf(secs, sizeof secs, "%.1f", timeoutSeconds);
+      w.Say(LogLevel::Warning,
+            std::string("Preference store: a save took longer than ") + secs + " s; still writing");
+    }
     ok = w.written >= want && !dirty_;
   }
   DeliverLog();

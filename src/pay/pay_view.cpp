@@ -2,6 +2,8 @@
 #include "pay/pay_view.h"
 
 #include "engine/log.h"
+#include "platform/device.h"
+#include "platform/localization.h"
 
 namespace qm::payview {
 
@@ -26,3 +28,17 @@ void OnClick(eng::Button* b, std::function<void()> fn) {
 }
 
 }  // namespace qm::payview
+
+namespace qm {
+
+void PayText::OnEnable() {
+  std::string text = Device::Localization().ServiceText(id);
+  if (text.empty() || text == id) return;
+  if (auto* field = GetNode()->Get<eng::InputField>()) {
+    field->placeholder = text;
+  } else if (auto* label = GetNode()->Get<eng::Text>()) {
+    label->text = text;
+  }
+}
+
+}  // namespace qm

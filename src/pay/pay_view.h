@@ -20,3 +20,17 @@ void SetText(eng::Text* t, const std::string& s);
 void OnClick(eng::Button* b, std::function<void()> fn);
 
 }  // namespace qm::payview
+
+namespace qm {
+
+// Puts the current language's text of a word-table entry ("Services" section) on the node's
+// label, or on its input field's placeholder, whenever the node is shown. Without an entry the
+// template's own text stays.
+class PayText : public eng::Component {
+ public:
+  const char* Kind() const override { return "PayText"; }
+  std::string id;
+  void OnEnable() override;
+};
+
+}  // namespace qm

@@ -158,6 +158,7 @@ void PaymentFlow::AfterPaySuccess(const pay::QueryAnswer& answer, const std::str
       // The poll and the query after closing may both see the order paid: credit it once.
       if (PaymentCtrl::ClaimOrder(theOrderId)) {
         if (ctrl.paySuccessAction) ctrl.paySuccessAction();
+        eng::PrefStore::Shared().Flush();
       } else {
         eng::Log::Info("order already credited");
       }
@@ -356,8 +357,9 @@ bool PaymentCtrl::ClaimOrder(const std::string& orderNo) {
   if (done.size() > kCreditedKept) done.erase(done.begin(), done.end() - kCreditedKept);
   std::string out;
   for (const auto& d : done) out += d + "\n";
+  // Not flushed here: the success action's own save (the gold) writes the claim in the same
+  // file write, and AfterPaySuccess flushes after it for actions that save nothing.
   prefs.SetString(KEY_CREDITED, out);
-  prefs.Flush();  // before the coins: a crash in between loses a credit rather than doubling it
   return true;
 }
 

@@ -103,7 +103,8 @@ class PaymentCtrl : public eng::Component, public PaymentFlow {
   // The client identity ("player_local_id"), made on first creation.
   static int32_t UserId();
   // Records that an order's coins are credited; false when it already was (this run or an
-  // earlier one), so one paid order never credits twice.
+  // earlier one), so one paid order never credits twice. The claim reaches the disk with the
+  // next flush, in the same write as the coins.
   static bool ClaimOrder(const std::string& orderNo);
   static constexpr const char* KEY_CREDITED = "pay_credited_orders";
 

@@ -385,6 +385,12 @@ void RegisterPayComponents() {
   add("DivovaCreditCardCapsule", [](eng::Node& n) { return n.Add<DivovaCreditCardCapsule>(); });
   add("TimePicker", [](eng::Node& n) { return n.Add<TimePicker>(); });
   add("CustomScroll", [](eng::Node& n) { return n.Add<CustomScroll>(); });
+  eng::ComponentRegistry::Register("PayText", [](eng::Node& n, const eng::Props& p) -> eng::Component* {
+    auto* t = n.Add<PayText>();
+    t->id = p.String("id");
+    if (t->id.empty()) p.Fail("PayText needs an id");
+    return t;
+  });
 }
 
 }  // namespace qm

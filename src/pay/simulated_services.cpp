@@ -134,7 +134,7 @@ void SimRewardedUI::Bounce() {
   if (!engine) return;
   const char* pics[] = {"Card/Screen/Pic1", "Card/Screen/Pic2", "Card/Screen/Pic3"};
   if (eng::Node* pic = FindAChild(pics[beat_ % 3]))
-    eng::DoPunchScale(engine->Tweens(), *pic, {0.18f, 0.18f}, 0.5f, 6, 1.0f);
+    eng::DoPunchScale(engine->Tweens(), *pic, {0.18f, 0.18f}, 0.5f, 6, 1.0f).SetIgnoreTimeScale();
 }
 
 void SimRewardedUI::Refresh() {
@@ -245,12 +245,33 @@ void SimulatedServiceViews::HideBanner() {
   banner_.reset();
 }
 
+void SimulatedServiceViews::PauseGame() {
+  eng::Engine* engine = eng::Engine::Current();
+  if (!engine) return;
+  if (paused_++ == 0) savedScale_ = engine->GetTime().TimeScale();
+  engine->GetTime().SetTimeScale(0);
+}
+
+void SimulatedServiceViews::ResumeGame() {
+  eng::Engine* engine = eng::Engine::Current();
+  if (!engine || paused_ == 0) return;
+  if (--paused_ == 0) engine->GetTime().SetTimeScale(savedScale_);
+}
+
 void SimulatedServiceViews::ShowInterstitial(std::function<void()> closed) {
-  SimInterstitialUI::Create(std::move(closed));
+  PauseGame();
+  SimInterstitialUI::Create([this, closed = std::move(closed)] {
+    ResumeGame();
+    if (closed) closed();
+  });
 }
 
 void SimulatedServiceViews::ShowRewarded(std::function<void(bool)> ended) {
-  SimRewardedUI::Create(std::move(ended));
+  PauseGame();
+  SimRewardedUI::Create([this, ended = std::move(ended)](bool watched) {
+    ResumeGame();
+    if (ended) ended(watched);
+  });
 }
 
 void SimulatedServiceViews::ShowConsent(std::function<void(bool)> answered) {

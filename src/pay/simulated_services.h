@@ -96,7 +96,9 @@ class SimStoreDialogUI : public SimulatedForm {
   std::function<void(bool)> answered_;
 };
 
-// The presenters of the desktop's ad service and store, drawn with the forms above.
+// The presenters of the desktop's ad service and store, drawn with the forms above. While a
+// full-screen ad is up game time stands still, as a phone pauses the game under a real one: the
+// level clock, a bomb or a revive countdown do not run out behind it.
 class SimulatedServiceViews : public AdPresenter, public StorePresenter {
  public:
   void ShowBanner() override;
@@ -107,7 +109,11 @@ class SimulatedServiceViews : public AdPresenter, public StorePresenter {
   void ConfirmPurchase(const StoreProduct& product, std::function<void(bool)> answered) override;
 
  private:
+  void PauseGame();
+  void ResumeGame();
   std::weak_ptr<SimAdBannerUI> banner_;
+  int paused_ = 0;        // full-screen ads up
+  float savedScale_ = 1;  // the time scale before the first of them
 };
 
 // Gallery samples of the five forms (quillmar --form SimRewardedUI ...).

@@ -21,6 +21,9 @@ void DesktopToast::Show(const std::string& text, float seconds, eng::Color color
   root->SetPersistent(true);  // a toast outlives a scene change, as on a phone
   auto* canvas = root->Add<eng::Canvas>();
   canvas->sortingOrder = kSortingOrder;
+  // Drawn by the camera that draws last, so no screen's camera covers it.
+  for (eng::Camera* camera : world.FindAll<eng::Camera>())
+    if (!canvas->camera || camera->depth > canvas->camera->depth) canvas->camera = camera;
   auto* group = root->Add<eng::CanvasGroup>();
   group->blocksRaycasts = false;  // the game below stays playable
   group->interactable = false;

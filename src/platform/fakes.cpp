@@ -21,11 +21,13 @@ void FakeAds::ShowBanner(BannerPosition, BannerType) {
 
 void FakeAds::ShowBuiltInConsentPopup(std::function<void()> onClosed) {
   ++consentShows;
+  consentOpen = true;
   pendingConsent = std::move(onClosed);
 }
 
 bool FakeAds::AnswerConsent() {
-  if (!pendingConsent && consentShows == 0) return false;
+  if (!consentOpen) return false;
+  consentOpen = false;
   consentSet = true;
   auto done = std::move(pendingConsent);
   pendingConsent = nullptr;

@@ -36,6 +36,7 @@ class FakeAds : public AdService {
   std::optional<bool> videoAnswer;  // set: rewarded videos end at once with it
   bool bannerShown = false;
   bool consentSet = false;
+  bool consentOpen = false;  // the pop-up is up, waiting for AnswerConsent
   bool adsRemoved = false;
   int initializeCalls = 0, bannerShows = 0, consentShows = 0, interstitials = 0, videos = 0;
   int videosClosedEarly = 0;

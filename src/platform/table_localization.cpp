@@ -143,6 +143,25 @@ void CheckFrenchSpaces(const std::string& id, const std::string& text, std::vect
   }
 }
 
+// Spanish punctuation: every ! and ? closes an ¡ or ¿ opened before it in the same text.
+void CheckSpanishMarks(const std::string& id, const std::string& text, std::vector<std::string>& faults) {
+  struct Pair {
+    const char* open;
+    char close;
+    int depth;
+  } pairs[] = {{"\u00a1", '!', 0}, {"\u00bf", '?', 0}};
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (Pair& p : pairs) {
+      if (text.compare(i, 2, p.open) == 0) ++p.depth;
+      if (text[i] != p.close) continue;
+      if (p.depth > 0)
+        --p.depth;
+      else
+        faults.push_back(id + ": '" + std::string(1, p.close) + "' without its opening " + p.open);
+    }
+  }
+}
+
 }  // namespace
 
 int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
@@ -177,6 +196,13 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
       for (const auto& [key, text] : table.texts)
         CheckFrenchSpaces(std::string(TextKeyName(key)), text, typo);
       for (const auto& [id, text] : table.services) CheckFrenchSpaces("Services." + id, text, typo);
+      for (const std::string& f : typo) fault(l, f);
+    }
+    if (l == Language::es) {
+      std::vector<std::string> typo;
+      for (const auto& [key, text] : table.texts)
+        CheckSpanishMarks(std::string(TextKeyName(key)), text, typo);
+      for (const auto& [id, text] : table.services) CheckSpanishMarks("Services." + id, text, typo);
       for (const std::string& f : typo) fault(l, f);
     }
   }

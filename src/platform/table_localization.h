@@ -50,7 +50,8 @@ class TableLocalization : public LocalizationService {
 
 // Checks the three tables under assetsDir: each file exists and parses, holds every word
 // identifier with a non-empty text, names no unknown identifier, carries every service text that
-// English has, and French puts a narrow no-break space before ! ? ; and :. One line a fault;
+// English has, French puts a narrow no-break space before ! ? ; and :, and Spanish opens every
+// ! and ? with ¡ and ¿. One line a fault;
 // returns the number of faults.
 int CheckLocalization(const std::string& assetsDir, std::ostream& out);
 

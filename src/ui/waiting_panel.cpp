@@ -25,6 +25,12 @@ void WaitingPanel::OnEnable() {
   if (!_inited) Init();
 }
 
+namespace {
+eng::Task WakeAfter(double seconds) {
+  co_await eng::WaitRealSeconds(seconds);
+}
+}  // namespace
+
 void WaitingPanel::Show(const std::string& content, bool showLogoBg, bool needDelayShow) {
   if (!_inited) Init();
   ++reference;
@@ -38,6 +44,12 @@ void WaitingPanel::Show(const std::string& content, bool showLogoBg, bool needDe
     if (loadingImgGroup) loadingImgGroup->SetActive(false);
     showTime = eng::WallClock::NowTicks() +
                static_cast<int64_t>(delay * static_cast<float>(eng::WallClock::kTicksPerSecond));
+    // A still screen lets the frame loop sleep until the next task is due; this one makes the
+    // frame after the delay come on time, so the panel does not appear late.
+    if (eng::Engine* e = eng::Engine::Current()) {
+      e->Tasks().Stop(wakeTask_);
+      wakeTask_ = e->Tasks().Start(WakeAfter(delay + 0.01), this);
+    }
   }
   contentText = content;
 }

@@ -38,6 +38,7 @@ class WaitingPanel : public eng::Component {
 
  private:
   bool _inited = false;
+  eng::TaskHandle wakeTask_;  // wakes an idle frame loop when the delay is over
 };
 
 class WaitingAnimation : public eng::Component {

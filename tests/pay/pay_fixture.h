@@ -17,17 +17,11 @@
 
 namespace qmtest {
 
-class PayFixture : public ::testing::Test {
+class PayFixture : public PayServerTest {
  protected:
-  static void SetUpTestSuite() { server_ = new PayServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   void SetUp() override {
-    ASSERT_TRUE(server_->Ok()) << server_->Error();
-    server_->Control("reset");
+    PayServerTest::SetUp();
+    if (HasFatalFailure()) return;
     setenv("QM_PAY_IS_TEST", "1", 1);
     setenv("QM_PAY_TEST_URL", server_->BaseUrl().c_str(), 1);
     setenv("QM_HTTP_CA_FILE", trustServer_ ? server_->CaFile().c_str() : "/nonexistent-ca.pem", 1);
@@ -91,7 +85,6 @@ class PayFixture : public ::testing::Test {
     return url.substr(url.rfind('/') + 1);
   }
 
-  static PayServer* server_;
   bool trustServer_ = true;
   std::unique_ptr<Harness> h_;
   eng::Node* root_ = nullptr;

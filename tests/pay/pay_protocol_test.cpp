@@ -1,14 +1,23 @@
 // The payment wire protocol: signature vectors computed outside this code, ids, nonces, query
-// strings and the reading of answers.
+// strings and the reading of answers; and the payment templates hold every node the code names.
 #include "pay/pay_protocol.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/templates.h"
 #include "engine/time.h"
 #include "pay/payment_ctrl_credit.h"
+#include "platform/fakes.h"
+#include "support/harness.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -156,6 +165,93 @@ TEST(CustomScroll, RestingIndexRoundsHalfDown) {
     int32_t index;
   } cases[] = {{0, 0}, {0.5f, 0}, {0.51f, 1}, {2.5f, 2}, {2.51f, 3}, {10, 10}};
   for (const auto& c : cases) EXPECT_EQ(qm::CustomScroll::IndexAt(c.rows * 140), c.index) << c.rows;
+}
+
+}  // namespace
+
+namespace {
+
+// Every node the payment components look up by name is in the shipped templates: opening each
+// panel once logs no missing node.
+TEST(PayTemplates, EveryLookedUpNodeIsThere) {
+  qmtest::Harness h;
+  eng::LogCapture log;
+  qm::RegisterPayComponents();
+  eng::Node* pay = eng::ViewTemplates::Instantiate(h.World(), qm::PaymentCtrl::TEMPLATE);
+  ASSERT_NE(pay, nullptr);
+  h.Frames(1);
+  auto* ctrl = pay->Get<qm::PaymentCtrl>();
+  ctrl->OpenPurchasePanel(1, 1, {});
+  ASSERT_TRUE(h.Tap("CardButton"));
+  ASSERT_TRUE(h.Tap("ExpiryButton"));
+  h.Frames(1);
+  for (const char* shop : {"Prefabs/Pay/WebShop", "Prefabs/Pay/ContactUs"})
+    ASSERT_NE(eng::ViewTemplates::Instantiate(h.World(), shop), nullptr) << shop;
+  h.Frames(1);
+  EXPECT_FALSE(log.Contains(eng::LogLevel::Warning, "payment view: missing node"));
+  EXPECT_FALSE(log.Contains(eng::LogLevel::Warning, "CustomScroll"));
+  EXPECT_NE(qm::DivovaCreditCard::instance, nullptr);
+  EXPECT_EQ(qm::DivovaCreditCard::instance->timePicker->scroll_year->textArray.size(), 11u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every word-table entry the payment templates name exists in every language, and the panels
+// show it.
+TEST(PayTemplates, EveryPanelTextIsInEveryLanguage) {
+  std::vector<std::string> ids;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+    for (const auto& c : n.value("components", nlohmann::json::array()))
+      if (c.value("type", "") == "PayText") ids.push_back(c.value("id", ""));
+    for (const auto& child : n.value("children", nlohmann::json::array())) walk(child);
+  };
+  for (const char* t : {"Pay/PayCanvas", "Pay/ContactUs"}) {
+    std::ifstream f(qmtest::AssetsDir() / "Prefabs" / (std::string(t) + ".json"));
+    walk(nlohmann::json::parse(f));
+  }
+  ASSERT_GT(ids.size(), 20u);
+  for (const char* lang : {"en", "fr", "es"}) {
+    std::ifstream f(qmtest::AssetsDir() / "Config" / "Localization" / (std::string(lang) + ".json"));
+    auto table = nlohmann::json::parse(f);
+    for (const auto& id : ids) EXPECT_TRUE(table["Services"].contains(id)) << lang << ": " << id;
+  }
+  qmtest::Harness h;
+  qm::DeviceDoubles device;  // its word tables answer "[id]"
+  qm::RegisterPayComponents();
+  eng::Node* pay = eng::ViewTemplates::Instantiate(h.World(), qm::PaymentCtrl::TEMPLATE);
+  ASSERT_NE(pay, nullptr);
+  h.Frames(1);
+  pay->Get<qm::PaymentCtrl>()->OpenPurchasePanel(1, 1, {});
+  h.Frames(1);
+  EXPECT_EQ(h.Text("PayPanel/Window/Title"), "[PayBuyTitle]");
+  EXPECT_EQ(h.Text("PayButton/Label"), "[PayWithPaypal]");
+}
+
+}  // namespace
+
+namespace {
+
+// The credited orders live in the preference file: a new run that reads it back refuses to
+// credit the same order again, and the claim is on disk with the coins' save.
+TEST(PayCredit, ClaimSurvivesARestartThroughThePreferenceFile) {
+  std::string dir = ::testing::TempDir() + "qm_pay_claim";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::string file = dir + "/prefs.json";
+  eng::PrefStore::ResetShared();
+  eng::PrefStore::Shared().Open(file);
+  EXPECT_TRUE(qm::PaymentCtrl::ClaimOrder("QM1"));
+  EXPECT_FALSE(qm::PaymentCtrl::ClaimOrder("QM1"));
+  eng::PrefStore::Shared().SetInt("gold_like", 5);  // the success action's own save
+  ASSERT_TRUE(eng::PrefStore::Shared().FlushAndWait());
+  eng::PrefStore::ResetShared();
+  eng::PrefStore::Shared().Open(file);
+  EXPECT_FALSE(qm::PaymentCtrl::ClaimOrder("QM1"));
+  EXPECT_TRUE(qm::PaymentCtrl::ClaimOrder("QM2"));
+  eng::PrefStore::ResetShared();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

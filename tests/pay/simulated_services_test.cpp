@@ -87,6 +87,27 @@ TEST_F(SimulatedServicesTest, RewardedVideoClosedEarlyPaysNothing) {
   EXPECT_FALSE(ads->IsShowingFullScreen());
 }
 
+TEST_F(SimulatedServicesTest, GameTimeStandsStillUnderFullScreenAdsOnly) {
+  h.Engine().GetTime().SetTimeScale(0.5f);
+  ads->ShowBanner(BannerPosition::Bottom, BannerType::Adaptive);
+  EXPECT_FLOAT_EQ(h.Engine().GetTime().TimeScale(), 0.5f) << "a banner pauses nothing";
+  ads->ShowRewardedVideo([](bool) {});
+  h.Frames(1);
+  EXPECT_FLOAT_EQ(h.Engine().GetTime().TimeScale(), 0.0f);
+  double before = h.Engine().GetTime().GameTime();
+  h.Seconds(2);
+  EXPECT_DOUBLE_EQ(h.Engine().GetTime().GameTime(), before);
+  ASSERT_TRUE(Tap("SimRewarded", "Card/CloseBtn"));
+  h.Frames(1);
+  EXPECT_FLOAT_EQ(h.Engine().GetTime().TimeScale(), 0.5f) << "the game's own scale comes back";
+  ads->ShowInterstitial();
+  h.Seconds(3.2);
+  EXPECT_FLOAT_EQ(h.Engine().GetTime().TimeScale(), 0.0f);
+  ASSERT_TRUE(Tap("SimInterstitial", "Card/CloseBtn"));
+  h.Frames(1);
+  EXPECT_FLOAT_EQ(h.Engine().GetTime().TimeScale(), 0.5f);
+}
+
 TEST_F(SimulatedServicesTest, RewardedVideoWatchedToTheEndPaysOnce) {
   int paid = 0;
   ads->ShowRewardedVideo([&](bool watched) { paid += watched ? 1 : 100; });

@@ -26,6 +26,16 @@ TEST(DesktopToast, ShowsItsTextOverEverythingForItsTime) {
   EXPECT_FALSE(h.Exists("Toast"));
 }
 
+TEST(DesktopToast, DrawnByTheCameraThatDrawsLast) {
+  qmtest::Harness h;
+  for (float depth : {5.0f, 40.0f, 10.0f}) h.World().CreateNode("Camera")->Add<eng::Camera>()->depth = depth;
+  DesktopToast toast;
+  toast.Show("over everything", 3, kToastGreen);
+  eng::Camera* camera = h.Find("Toast")->Get<eng::Canvas>()->camera;
+  ASSERT_NE(camera, nullptr);
+  EXPECT_FLOAT_EQ(camera->depth, 40.0f);
+}
+
 TEST(DesktopToast, ANewToastReplacesTheOneOnScreen) {
   qmtest::Harness h;
   DesktopToast toast;

@@ -12,18 +12,12 @@ namespace {
 
 using qm::HttpClient;
 using qm::HttpSettings;
-using qmtest::PayServer;
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public qmtest::PayServerTest {
  protected:
-  static void SetUpTestSuite() { server_ = new PayServer(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_TRUE(server_->Ok()) << server_->Error();
-    server_->Control("reset");
+    PayServerTest::SetUp();
+    if (HasFatalFailure()) return;
     HttpSettings s;
     s.caFile = server_->CaFile();
     s.timeoutMs = 1500;
@@ -34,10 +28,8 @@ class HttpClientTest : public ::testing::Test {
     EXPECT_TRUE(qmtest::RunUntil([&] { return req->Done(); }, [&] { client_.Pump(); }, 10));
     return req->Response();
   }
-  static PayServer* server_;
   HttpClient client_;
 };
-PayServer* HttpClientTest::server_ = nullptr;
 
 TEST_F(HttpClientTest, GetAndPostAnswers) {
   auto r = Fetch({"GET", server_->BaseUrl() + "/_test/stats", {}, ""});

@@ -170,6 +170,32 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   EXPECT_EQ(report.find("Other"), std::string::npos);  // a correct French space is no fault
 }
 
+TEST(WordTables, SpanishQuestionsAndExclamationsOpenWithTheirMarks) {
+  qmtest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "Config" / "Localization");
+  auto table = [](const std::string& special) {
+    std::string t = "{\"TextKey\": {";
+    for (TextKey key : AllTextKeys())
+      t += "\"" + std::string(TextKeyName(key)) + "\": \"" + (key == TextKey::WinUI_Next ? special : "x") +
+           "\",";
+    t.back() = '}';
+    return t + "}";
+  };
+  for (const char* lang : {"en", "fr"})
+    qmtest::WriteFile(dir.Path() / "Config" / "Localization" / (std::string(lang) + ".json"), table("x"));
+  struct Case {
+    const char* text;
+    int faults;
+  } cases[] = {{"¡Hola! ¿Qué tal?", 0}, {"Mucho más: ¡emparéjalos todos!", 0},
+               {"¿De verdad? ¡Sí!", 0}, {"Hola!", 1},
+               {"¿Qué? Bien?", 1},      {"Sí!!", 2}};
+  for (const Case& c : cases) {
+    qmtest::WriteFile(dir.Path() / "Config" / "Localization" / "es.json", table(c.text));
+    std::ostringstream out;
+    EXPECT_EQ(CheckLocalization(dir.Path().string(), out), c.faults) << c.text << "\n" << out.str();
+  }
+}
+
 TEST(WordTables, DamagedFileIsOneFault) {
   for (const char* text : {"", "[1, 2]", "{\"TextKey\": 5}", "{\"TextKey\": {}, \"Extra\": 1}"}) {
     WordTable t = ParseWordTable(text);

@@ -87,6 +87,8 @@ int PayServer::Count(const std::string& name) const {
   return -1;
 }
 
+PayServer* PayServerTest::server_ = nullptr;
+
 bool RunUntil(const std::function<bool()>& done, const std::function<void()>& step, double seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (!done()) {

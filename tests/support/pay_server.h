@@ -2,6 +2,8 @@
 // end; the test talks to it over HTTPS on 127.0.0.1 with its throwaway certificate.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -32,6 +34,22 @@ class PayServer {
   std::string dir_, error_;
   int pid_ = -1;
   int port_ = 0;
+};
+
+// A fixture whose suite shares one server; every test starts with it reset (no orders, nonces,
+// counts or switches).
+class PayServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new PayServer(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(server_->Ok()) << server_->Error();
+    server_->Control("reset");
+  }
+  static PayServer* server_;
 };
 
 // Runs step (an engine frame, say) with a short real pause between, until done() holds or

@@ -67,6 +67,16 @@ TEST_F(Waiting, ADelayedPanelShowsItsBackgroundOnlyOnceTheDelayPassed) {
   eng::WallClock::SetSource(nullptr);
 }
 
+// On a still screen the frame loop sleeps until the next task is due: it must wake when the
+// delay is over, not up to a whole idle spell later.
+TEST_F(Waiting, AnIdleLoopWakesWhenTheDelayIsOver) {
+  qm::Config::Instance().displayWaitingPanelDelay = 0.5f;
+  ui->_waitingPanel->Show("Wait", false, true);
+  h->Frames(24);  // 0.4 s
+  EXPECT_LE(h->Engine().IdleSeconds(), 0.1 + 0.01 + 1e-6);
+  qm::Config::Instance().displayWaitingPanelDelay = 0;
+}
+
 TEST_F(Waiting, TheWaitingLabelCyclesOnRealTimeEvenWhenTheGameIsPaused) {
   ui->ShowWaitingPanel("", false, false);
   h->Frames(1);

@@ -5,10 +5,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <functional>
-#include <future>
 #include <unordered_set>
 
 #include "engine/log.h"
@@ -286,7 +285,17 @@ class DeferredAudio : public AudioBackend {
   explicit DeferredAudio(const AudioOptions& options) : options_(options) {
     Mix_Init(MIX_INIT_OGG);
     SetDriverHint(options.driver);
-    opening_ = std::async(std::launch::async, [] { return OpenMixer(); });
+    // An SDL thread, not a std::thread: SDL frees what it keeps per thread (its error text)
+    // only for threads it made.
+    opening_ = SDL_CreateThread(
+        [](void* self) {
+          auto* me = static_cast<DeferredAudio*>(self);
+          me->why_ = OpenMixer();
+          me->opened_ = true;
+          return 0;
+        },
+        "audio-open", this);
+    if (!opening_) why_ = OpenMixer(), opened_ = true;  // no thread: open it here
   }
   ~DeferredAudio() override {
     Take(true);  // a device opened meanwhile is closed by its backend
@@ -314,9 +323,11 @@ class DeferredAudio : public AudioBackend {
  private:
   // Takes the opened device over when it is ready (or, with wait, once it is).
   void Take(bool wait) {
-    if (real_ || !opening_.valid()) return;
-    if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    real_ = FinishOpening(options_, opening_.get());
+    if (real_) return;
+    if (!wait && !opened_) return;
+    if (opening_) SDL_WaitThread(opening_, nullptr);
+    opening_ = nullptr;
+    real_ = FinishOpening(options_, why_);
     for (LateChannel* c : waiting_) {
       c->onDestroy = nullptr;
       c->Attach(real_->CreateChannel());
@@ -325,7 +336,9 @@ class DeferredAudio : public AudioBackend {
   }
 
   AudioOptions options_;
-  std::future<std::string> opening_;
+  SDL_Thread* opening_ = nullptr;
+  std::atomic<bool> opened_{false};
+  std::string why_;  // written by the opening thread before opened_
   std::unique_ptr<AudioBackend> real_;
   std::unordered_set<LateChannel*> waiting_;
 };

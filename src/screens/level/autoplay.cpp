@@ -188,7 +188,14 @@ class Player {
         if (!Tap(nq, "")) return false;
         elapsed += 2 * kTapFrame;
         if (GameUI::Current() != game) return Fail("the level screen changed under a tap");
-        if (play.board().TileCount() != tiles - 2) return Fail("a linkable pair did not match");
+        if (play.board().TileCount() != tiles - 2) {
+          // Only an ending level may refuse a pair: its clock or bomb ran out between the taps.
+          if (play.state() != LevelPlay::State::Playing) continue;
+          return Fail("a linkable pair did not match at level " + std::to_string(a.level) + ": (" +
+                      std::to_string(p.x) + "," + std::to_string(p.y) + ") and (" + std::to_string(q.x) +
+                      "," + std::to_string(q.y) + "), " + std::to_string(play.clickList().size()) +
+                      " selected");
+        }
         tiles = play.board().TileCount();
         ++a.pairs;
         if (!play.board().TilesPaired()) return Fail("the tiles no longer come in equal pairs");

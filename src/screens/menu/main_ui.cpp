@@ -55,6 +55,10 @@ void MainUI::Refresh() {
   if (goldText) goldText->text = std::to_string(SaveModel::GetPlayer().gold);
 }
 
+void MainUI::Update() {
+  if (goldText && SaveModel::player && goldText->text != std::to_string(SaveModel::player->gold)) Refresh();
+}
+
 void MainUI::OnDestroyRoot() {
   goldText = nullptr;
   UIBase::OnDestroyRoot();

@@ -19,6 +19,9 @@ class MainUI : public UIBase {
   void Redisplay() override;
   void Attach();
   void Refresh();
+  // Gold that arrives while the menu shows (a coin pack bought from its shop, a web order) is
+  // written at once rather than at the next redisplay.
+  void Update() override;
   void OnDestroyRoot() override;
 
   void OnClickSetting();

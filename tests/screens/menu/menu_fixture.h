@@ -27,6 +27,17 @@
 
 namespace qmtest {
 
+// Forgets what a run of the game left in the shared singletons and hooks (after its engine went).
+inline void ForgetGameRun() {
+  qm::MenuLinks::Reset();
+  qm::GameManager::services() = {};
+  qm::UIManager::LobbyCreator() = nullptr;
+  qm::MessageCenter::RemoveAllMsgListener();
+  qm::SaveModel::Reset();
+  qm::GalleryModel::Reset();
+  qm::Config::Reset();
+}
+
 class MenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,13 +52,7 @@ class MenuTest : public ::testing::Test {
   }
   void TearDown() override {
     h.reset();
-    qm::MenuLinks::Reset();
-    qm::GameManager::services() = {};
-    qm::UIManager::LobbyCreator() = nullptr;
-    qm::MessageCenter::RemoveAllMsgListener();
-    qm::SaveModel::Reset();
-    qm::GalleryModel::Reset();
-    qm::Config::Reset();
+    ForgetGameRun();
     eng::Resources::SetRoot(AssetsDir().string());
     qm::IndexManager::Destory();
     qm::BuildSettings::Reload();

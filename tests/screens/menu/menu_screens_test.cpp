@@ -63,6 +63,17 @@ TEST_F(MenuTest, MenuButtonsOpenTheirScreens) {
   }
 }
 
+TEST_F(MenuTest, GoldBoughtFromTheMenusShopShowsOnTheMenuAtOnce) {
+  qm::MainUI::Create();
+  Settle();
+  ASSERT_TRUE(h->Tap("MainUI/TopArea/ShopBtn"));
+  Settle();
+  ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/IAP_Product/IAP_2/Buy"));
+  ASSERT_TRUE(device.store.Complete(qm::IAPOperationStatus::success));
+  Settle();
+  EXPECT_EQ(h->Text("MainUI/TopArea/Gold/Text"), std::to_string(300 + device.store.Find("Coins2")->value));
+}
+
 TEST_F(MenuTest, PlayShowsTheTutorialOncePerRecordThenTheLevel) {
   qm::MainUI::Create();
   Settle();
