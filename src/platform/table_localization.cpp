@@ -191,18 +191,14 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
     if (l != Language::en && tables.count(Language::en))
       for (const auto& [id, text] : tables[Language::en].services)
         if (!table.services.count(id)) fault(l, "no text for Services." + id);
-    if (l == Language::fr) {
+    // The language's own typography, over every text of its table.
+    auto* typography = l == Language::fr   ? &CheckFrenchSpaces
+                       : l == Language::es ? &CheckSpanishMarks
+                                           : nullptr;
+    if (typography) {
       std::vector<std::string> typo;
-      for (const auto& [key, text] : table.texts)
-        CheckFrenchSpaces(std::string(TextKeyName(key)), text, typo);
-      for (const auto& [id, text] : table.services) CheckFrenchSpaces("Services." + id, text, typo);
-      for (const std::string& f : typo) fault(l, f);
-    }
-    if (l == Language::es) {
-      std::vector<std::string> typo;
-      for (const auto& [key, text] : table.texts)
-        CheckSpanishMarks(std::string(TextKeyName(key)), text, typo);
-      for (const auto& [id, text] : table.services) CheckSpanishMarks("Services." + id, text, typo);
+      for (const auto& [key, text] : table.texts) typography(std::string(TextKeyName(key)), text, typo);
+      for (const auto& [id, text] : table.services) typography("Services." + id, text, typo);
       for (const std::string& f : typo) fault(l, f);
     }
   }
