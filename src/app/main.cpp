@@ -62,16 +62,18 @@ const char* kUsage =
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
     "  --size WxH         window size in logical pixels (default 540x960)\n"
+    "  --lang en|fr|es    the language of the texts (default: from LC_ALL, LC_MESSAGES, LANG;\n"
+    "                     English when they name none of the three)\n"
     "  --autoplay N       (with --headless) play N levels from the player's level through the\n"
     "                     level screen, one line each and a summary; exits 1 when one does not\n"
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
     "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
-    "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
-    "  resource store, 4 a headless or script run whose progress could not all be saved\n"
     "  --version          print the version and exit\n"
-    "  --help             print this and exit\n";
+    "  --help             print this and exit\n"
+    "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
+    "  resource store, 4 a headless or script run whose progress could not all be saved\n";
 
 struct Options {
   bool headless = false;
