@@ -22,6 +22,7 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
+#include "pay/sdk_interface.h"
 #include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
@@ -33,6 +34,7 @@
 #include "screens/level/autoplay.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
+#include "screens/level/level_links.h"
 #include "screens/menu/focus_pause.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
@@ -232,6 +234,9 @@ void InstallDeviceServices(const Options& opt) {
   // The main menu's Play opens the level; its short hints are the level screens' message.
   qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
   qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
+  // The lose screen's rating and share buttons reach the platform's prompts.
+  qm::LevelLinks::Get().evaluate = [] { qm::SDKInterface::Instance().Evaluate(); };
+  qm::LevelLinks::Get().share = [] { qm::SDKInterface::Instance().Share(); };
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
