@@ -74,8 +74,9 @@ const char* kUsage =
     "                     exits 1 when anything is wrong\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n"
-    "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
-    "  resource store, 4 a headless or script run whose progress could not all be saved\n";
+    "exit codes: 0 done, 1 a failed script or check, 2 no display or a bad command line,\n"
+    "  3 a bad resource store or first scene, 4 a headless or script run whose progress could\n"
+    "  not all be saved\n";
 
 struct Options {
   bool headless = false;
