@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the asset tools need. Idempotent:
+# Installs the Debian packages the build, the tests and the asset tools need (the music tool
+# gen_sounds.py also wants fluidsynth, fluid-soundfont-gm, sox and vorbis-tools: see
+# tools/README.md; nothing at build or test time uses them). Idempotent:
 # does nothing when everything is there. Needs root for apt-get; otherwise prints the command.
 set -euo pipefail
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the application icon: two matching picture tiles joined by a two-turn link path on a
 rounded violet square. Writes dist/linux/icons/quillmar-<N>.png for the usual hicolor sizes.
 Deterministic: an unchanged script rewrites byte-identical files. Needs python3-pil."""

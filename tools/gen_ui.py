@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Pictures and view templates of the menu screens, in one visual language: a violet backdrop,
 cream cards with rounded corners, gold primary buttons, green for free rewards, round red close
 buttons, DejaVu Sans Bold titles.
@@ -467,11 +467,12 @@ def novice_guide():
         node("Board", rect((0, 40), (900, 700)), [image("#2A1B6699", radius=50, ray=False)], [
             node("StepCaption", rect((0, 270), (800, 80)), [text(captions[0], 46, "#FFD654FF", True)])] + steps + [
             node("Hand", rect((120, -120), (140, 140)), [image(WHITE, "Images/UI/hand", ray=False)])]),
-        node("ErrTipLabel", rect((0, -430), (960, 150)), [text("", 46, "#FFC1CCFF")], active=False),
-        node("Progress", rect((0, -560), (600, 40)), None, [
+        node("ErrTipLabel", rect((0, -410), (960, 150)), [text("", 46, "#FFC1CCFF")], active=False),
+        node("Progress", rect((0, -530), (600, 40)), None, [
             node("Dot%d" % i, rect((-150 + i * 100, 0), (36, 36)), [image("#FFFFFF55", radius=18, ray=False)])
             for i in range(4)]),
-        button("OKBtn", "Play", (0, -720), (560, 180), GOLD, GOLD_INK, 72, radius=64),
+        # Kept clear of the bottom advertisement banner (180 units high).
+        button("OKBtn", "Play", (0, -670), (560, 180), GOLD, GOLD_INK, 72, radius=64),
     ], comps=[{"type": "Animator", "parameters": {"State": 0}},
               {"type": "GuideSteps"}])
     write("NoviceGuide", tree)

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Draws the framework's pictures: the loading screen's sky gradient (stretched to any window,
 so it is a narrow strip) and a soft glow disc for its floating lights. Writes
 assets/Images/UI/loading_bg.png and assets/Images/UI/glow.png. Deterministic: an unchanged

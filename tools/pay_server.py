@@ -160,10 +160,10 @@ class Handler(BaseHTTPRequestHandler):
         if members["app_key"] != self.st.key:
             return "unknown app_key"
         try:
-            ts = int(members["timestamp"])
-        except ValueError:
+            skew = abs(time.time() - int(members["timestamp"]))
+        except (ValueError, OverflowError):  # not a number, or too large to compare with the clock
             return "bad timestamp"
-        if abs(time.time() - ts) > MAX_SKEW:
+        if skew > MAX_SKEW:
             return "stale timestamp"
         if sign({k: v for k, v in members.items() if k != "signature"}, self.st.secret) != members["signature"]:
             return "bad signature"
@@ -317,9 +317,14 @@ class Handler(BaseHTTPRequestHandler):
         st = self.st
         with st.lock:
             if what == "mode":
-                times = int(args.get("times", "-1"))
-                if "delay" in args:
-                    self.server.slow_seconds = float(args["delay"])
+                try:
+                    times = int(args.get("times", "-1"))
+                    delay = float(args["delay"]) if "delay" in args else None
+                except ValueError:
+                    self.send_json({"status": 0, "msg": "times and delay are numbers"}, code=400)
+                    return
+                if delay is not None:
+                    self.server.slow_seconds = delay
                 for kind in ("create", "query"):
                     if kind in args:
                         st.modes[kind] = (args[kind], times)

@@ -22,6 +22,7 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
+#include "pay/sdk_interface.h"
 #include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
@@ -33,6 +34,7 @@
 #include "screens/level/autoplay.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
+#include "screens/level/level_links.h"
 #include "screens/menu/focus_pause.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
@@ -62,16 +64,19 @@ const char* kUsage =
     "  --form NAME        open one form or view on the canvas (a path-index name, or a\n"
     "                     template path with \"/\"), with sample data where it has some\n"
     "  --size WxH         window size in logical pixels (default 540x960)\n"
+    "  --lang en|fr|es    the language of the texts (default: from LC_ALL, LC_MESSAGES, LANG;\n"
+    "                     English when they name none of the three)\n"
     "  --autoplay N       (with --headless) play N levels from the player's level through the\n"
     "                     level screen, one line each and a summary; exits 1 when one does not\n"
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
     "  --check-config     check the configuration under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
-    "exit codes: 0 done, 1 a failed script or check, 2 no display, 3 a bad command line or\n"
-    "  resource store, 4 a headless or script run whose progress could not all be saved\n"
     "  --version          print the version and exit\n"
-    "  --help             print this and exit\n";
+    "  --help             print this and exit\n"
+    "exit codes: 0 done, 1 a failed script or check, 2 no display or a bad command line,\n"
+    "  3 a bad resource store or first scene, 4 a headless or script run whose progress could\n"
+    "  not all be saved\n";
 
 struct Options {
   bool headless = false;
@@ -230,6 +235,9 @@ void InstallDeviceServices(const Options& opt) {
   // The main menu's Play opens the level; its short hints are the level screens' message.
   qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
   qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
+  // The lose screen's rating and share buttons reach the platform's prompts.
+  qm::LevelLinks::Get().evaluate = [] { qm::SDKInterface::Instance().Evaluate(); };
+  qm::LevelLinks::Get().share = [] { qm::SDKInterface::Instance().Share(); };
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.

@@ -51,10 +51,8 @@ void AudioManager::SetSoundOn(bool sound_on) {
 
 std::optional<AudioClip> AudioManager::PlaySingle(const std::string& audioPath) {
   std::optional<AudioClip> clip = AudioSource::Load(audioPath);
-  if (!clip) return std::nullopt;
-  AudioClip copy = *clip;
-  PlaySingle(copy, 1);
-  return copy;
+  if (clip) PlaySingle(*clip, 1);
+  return clip;
 }
 
 void AudioManager::PlaySingle(const AudioClip& clip, float volume) {
@@ -90,9 +88,8 @@ eng::Task AudioManager::PlayListTask(std::vector<std::string> names) {
       co_await eng::NextFrame();
       continue;
     }
-    AudioClip copy = *clip;
-    PlaySingle(copy, 1);
-    co_await eng::WaitSeconds(copy.length);
+    PlaySingle(*clip, 1);
+    co_await eng::WaitSeconds(clip->length);
   }
 }
 

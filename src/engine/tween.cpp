@@ -455,7 +455,8 @@ SequenceRef& SequenceRef::AppendCallback(std::function<void()> callback) {
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
-TweenRef TweenManager::Add(std::shared_ptr<detail::TweenBase> tween) {
+TweenRef TweenManager::Add(std::shared_ptr<detail::TweenBase> tween, float duration) {
+  tween->duration = std::max(0.0f, duration);
   std::weak_ptr<detail::TweenBase> w = tween;
   tweens_.push_back(std::move(tween));
   return TweenRef(std::move(w));
@@ -464,34 +465,29 @@ TweenRef TweenManager::Add(std::shared_ptr<detail::TweenBase> tween) {
 TweenRef TweenManager::To(std::function<float()> get, std::function<void(float)> set, float end,
                           float duration) {
   auto t = std::make_shared<detail::ValueTween<float>>(std::move(get), std::move(set), end);
-  t->duration = std::max(0.0f, duration);
-  return Add(std::move(t));
+  return Add(std::move(t), duration);
 }
 TweenRef TweenManager::To(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                           float duration) {
   auto t = std::make_shared<detail::ValueTween<Vec2>>(std::move(get), std::move(set), end);
-  t->duration = std::max(0.0f, duration);
-  return Add(std::move(t));
+  return Add(std::move(t), duration);
 }
 TweenRef TweenManager::To(std::function<Color()> get, std::function<void(Color)> set, Color end,
                           float duration) {
   auto t = std::make_shared<detail::ValueTween<Color>>(std::move(get), std::move(set), end);
-  t->duration = std::max(0.0f, duration);
-  return Add(std::move(t));
+  return Add(std::move(t), duration);
 }
 TweenRef TweenManager::Punch(std::function<float()> get, std::function<void(float)> set, float punch,
                              float duration, int vibrato, float elasticity) {
   auto t =
       std::make_shared<detail::PunchTween<float>>(std::move(get), std::move(set), punch, vibrato, elasticity);
-  t->duration = std::max(0.0f, duration);
-  return Add(std::move(t));
+  return Add(std::move(t), duration);
 }
 TweenRef TweenManager::Punch(std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 punch,
                              float duration, int vibrato, float elasticity) {
   auto t =
       std::make_shared<detail::PunchTween<Vec2>>(std::move(get), std::move(set), punch, vibrato, elasticity);
-  t->duration = std::max(0.0f, duration);
-  return Add(std::move(t));
+  return Add(std::move(t), duration);
 }
 SequenceRef TweenManager::Sequence() {
   auto s = std::make_shared<detail::SequenceTween>();
@@ -515,12 +511,20 @@ void TweenManager::Update(double dt, double unscaledDt) {
 
 int TweenManager::Kill(const void* target, bool complete) {
   if (!target) return 0;
+  return KillMatching([target](const detail::TweenBase& t) { return t.target == target; }, complete);
+}
+
+void TweenManager::KillAll(bool complete) {
+  KillMatching([](const detail::TweenBase&) { return true; }, complete);
+}
+
+int TweenManager::KillMatching(const std::function<bool(const detail::TweenBase&)>& match, bool complete) {
   int n = 0;
   ++updating_;  // completion callbacks may kill or add tweens while this walks the list
   size_t count = tweens_.size();
   for (size_t i = 0; i < count; ++i) {
     std::shared_ptr<detail::TweenBase> t = tweens_[i];
-    if (t->inSequence || t->killed || t->target != target) continue;
+    if (t->inSequence || t->killed || !match(*t)) continue;
     if (complete) t->Complete();
     t->killed = true;
     ++n;
@@ -528,19 +532,6 @@ int TweenManager::Kill(const void* target, bool complete) {
   --updating_;
   Sweep();
   return n;
-}
-
-void TweenManager::KillAll(bool complete) {
-  ++updating_;
-  size_t count = tweens_.size();
-  for (size_t i = 0; i < count; ++i) {
-    std::shared_ptr<detail::TweenBase> t = tweens_[i];
-    if (t->inSequence || t->killed) continue;
-    if (complete) t->Complete();
-    t->killed = true;
-  }
-  --updating_;
-  Sweep();
 }
 
 size_t TweenManager::ActiveCount() const {

@@ -133,7 +133,10 @@ class TweenManager {
 
  private:
   friend class SequenceRef;
-  TweenRef Add(std::shared_ptr<detail::TweenBase> tween);
+  // Clamps the duration to zero or more and keeps the tween until it ends or is killed.
+  TweenRef Add(std::shared_ptr<detail::TweenBase> tween, float duration);
+  // Kills (completing them first when asked) the tweens and sequences match accepts.
+  int KillMatching(const std::function<bool(const detail::TweenBase&)>& match, bool complete);
   void Sweep();
 
   std::vector<std::shared_ptr<detail::TweenBase>> tweens_;

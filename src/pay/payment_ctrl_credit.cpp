@@ -87,8 +87,7 @@ void CustomScroll::Init(int32_t theTxtAmount, int32_t theStartNum) {
   for (int i = 0; i < txtNum; ++i) {
     eng::Text* t = textArray[static_cast<size_t>(i)];
     if (!t) continue;
-    int v = i + startNum;
-    t->text = (v <= 9 ? "0" : "") + std::to_string(v);
+    t->text = PaymentCtrlCredit::TimeNormal(i + startNum);
     t->color = {0, 0, 0, 128};
     t->GetNode()->SetName("tmp_" + std::to_string(i));
   }

@@ -89,10 +89,7 @@ void SimInterstitialUI::Refresh() {
 }
 
 void SimInterstitialUI::Finish() {
-  if (auto done = std::move(closed_)) {
-    closed_ = nullptr;
-    done();
-  }
+  AnswerOnce(closed_);
 }
 
 void SimInterstitialUI::OnDestroyRoot() {
@@ -150,10 +147,7 @@ void SimRewardedUI::Refresh() {
 }
 
 void SimRewardedUI::Finish() {
-  if (auto done = std::move(ended_)) {
-    ended_ = nullptr;
-    done(Watched());
-  }
+  AnswerOnce(ended_, Watched());
 }
 
 void SimRewardedUI::OnDestroyRoot() {
@@ -179,10 +173,7 @@ std::shared_ptr<SimConsentUI> SimConsentUI::Create(std::function<void(bool)> ans
 }
 
 void SimConsentUI::Answer(bool accepted) {
-  if (auto done = std::move(answered_)) {
-    answered_ = nullptr;
-    done(accepted);
-  }
+  AnswerOnce(answered_, accepted);
   Close();
 }
 
@@ -217,19 +208,13 @@ std::shared_ptr<SimStoreDialogUI> SimStoreDialogUI::Create(const StoreProduct& p
 }
 
 void SimStoreDialogUI::Answer(bool buy) {
-  if (auto done = std::move(answered_)) {
-    answered_ = nullptr;
-    done(buy);
-  }
+  AnswerOnce(answered_, buy);
   Close();
 }
 
 void SimStoreDialogUI::OnDestroyRoot() {
   // Gone without an answer: the purchase is cancelled, never left hanging.
-  if (auto done = std::move(answered_)) {
-    answered_ = nullptr;
-    done(false);
-  }
+  AnswerOnce(answered_, false);
   UIBase::OnDestroyRoot();
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
@@ -31,6 +33,12 @@ class SimulatedForm : public UIBase {
   // "{0}" and "{1}" in a text replaced by the arguments.
   static std::string Format(std::string text, const std::string& a, const std::string& b = "");
   RealTimeTicker* Ticker();
+  // Calls a one-shot answer and forgets it first, so a second call (or one from inside the
+  // answer) does nothing.
+  template <class... Args>
+  static void AnswerOnce(std::function<void(Args...)>& answer, std::type_identity_t<Args>... args) {
+    if (auto done = std::exchange(answer, nullptr)) done(args...);
+  }
 };
 
 class SimAdBannerUI : public SimulatedForm {

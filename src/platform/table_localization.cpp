@@ -214,7 +214,10 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
         for (const auto& [id, text] : tables[Language::en].*section.texts)
           if (!(table.*section.texts).count(id))
             fault(l, "no text for " + std::string(section.name) + "." + id);
-    auto typography = l == Language::fr ? CheckFrenchSpaces : l == Language::es ? CheckSpanishMarks : nullptr;
+    // The language's own typography, over every text of its table.
+    auto* typography = l == Language::fr   ? &CheckFrenchSpaces
+                       : l == Language::es ? &CheckSpanishMarks
+                                           : nullptr;
     if (typography) {
       std::vector<std::string> typo;
       for (const auto& [key, text] : table.texts) typography(std::string(TextKeyName(key)), text, typo);

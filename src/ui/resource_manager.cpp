@@ -139,10 +139,12 @@ eng::Node* iResourceManager::Instantiate(const std::string& path, eng::Node* par
 }
 
 std::optional<eng::Sprite> iResourceManager::LoadSprite(const std::string& name) {
+  if (name.empty()) {
+    eng::Log::Warning("cant find sprite:");
+    return std::nullopt;
+  }
   std::string path = IndexManager::Instance().getSpritePath(name, false);
-  if (name.empty()) eng::Log::Warning("cant find sprite:" + name);
   if (path.empty()) {
-    if (name.empty()) return std::nullopt;
     std::string direct = "Images/" + name;
     if (eng::Resources::FindFile(direct, eng::ResourceKind::Sprite).empty()) return std::nullopt;
     return eng::Resources::LoadSprite(direct);

@@ -37,15 +37,8 @@ void UIBase::PlaceMask() {
   }
 }
 
-void UIBase::Show() {
-  if (!root) return;
-  root->SetActive(true);
-  PlaceMask();
-}
-
-void UIBase::Hide() {
-  if (!root) return;
-  root->SetActive(false);
+// What PlaceMask put up comes down with the form.
+void UIBase::RemoveMask() {
   switch (_currentUIType.UIForms_Type) {
     case UIFormsType::PopUp:
       if (UIMaskMgr* m = UIMaskMgr::GetInstance()) m->CancelMaskWindow();
@@ -56,6 +49,18 @@ void UIBase::Hide() {
     default:
       break;
   }
+}
+
+void UIBase::Show() {
+  if (!root) return;
+  root->SetActive(true);
+  PlaceMask();
+}
+
+void UIBase::Hide() {
+  if (!root) return;
+  root->SetActive(false);
+  RemoveMask();
 }
 
 void UIBase::Redisplay() {
@@ -78,19 +83,10 @@ void UIBase::Destroy() {
     root->Destroy();
     root = nullptr;
   }
-  switch (_currentUIType.UIForms_Type) {
-    case UIFormsType::Normal:
-      if (UIManager* m = UIManager::GetInstance()) m->CloseBindedUiForms(*this);
-      break;
-    case UIFormsType::Fixed:
-      if (UIMaskMgr* m = UIMaskMgr::GetInstance()) m->HideFixedMask();
-      break;
-    case UIFormsType::PopUp:
-      if (UIMaskMgr* m = UIMaskMgr::GetInstance()) m->CancelMaskWindow();
-      break;
-    default:
-      break;
+  if (_currentUIType.UIForms_Type == UIFormsType::Normal) {
+    if (UIManager* m = UIManager::GetInstance()) m->CloseBindedUiForms(*this);
   }
+  RemoveMask();
 }
 
 void UIBase::FadOutClose(Action closeAction) {

@@ -114,6 +114,7 @@ class UIBase : public std::enable_shared_from_this<UIBase> {
  private:
   friend class UIManager;
   void PlaceMask();
+  void RemoveMask();
   UIType _currentUIType;
   Action _redisplayAction, _destroyAction, _onDestroyAction;
   int64_t hashCode_;

@@ -163,6 +163,10 @@ UIManager::FormPtr UIManager::Unregister(const std::string& name) {
   return nullptr;
 }
 
+void UIManager::UnregisterIfSame(const FormPtr& form) {
+  if (GetForm(form->uiName) == form) Unregister(form->uiName);
+}
+
 void UIManager::Retire(FormPtr form) {
   if (form) retired_.push_back(std::move(form));
 }
@@ -274,7 +278,7 @@ void UIManager::CloseLastNormalUI(const UIBase& form) {
   if (form.CurrentUIType().UIForms_ShowMode != UIFormsShowMode::Normal || !lastNormalUiBase) return;
   FormPtr last = std::move(lastNormalUiBase);
   lastNormalUiBase = nullptr;
-  if (GetForm(last->uiName) == last) Unregister(last->uiName);
+  UnregisterIfSame(last);
   last->Destroy();
   Retire(last);
 }
@@ -324,8 +328,7 @@ void UIManager::EnterUIFormsCache(const FormPtr& form) {
 }
 
 void UIManager::ClearNormalCache() {
-  for (auto& f : _StaNormalUIForms)
-    if (GetForm(f->uiName) == f) Unregister(f->uiName);
+  for (auto& f : _StaNormalUIForms) UnregisterIfSame(f);
   for (auto& f : _StaNormalUIForms) Retire(f);
   _StaNormalUIForms.clear();
   _DicCurrentShowUIForms.clear();
@@ -457,7 +460,7 @@ void UIManager::ExitUIFormsFromCacheAndShowOther() {
   if (_StaNormalUIForms.size() < 2) return;
   FormPtr top = ObjectExtentions::Pop(_StaNormalUIForms);
   Retire(top);
-  if (GetForm(top->uiName) == top) Unregister(top->uiName);
+  UnregisterIfSame(top);
   top->Destroy();
   FormPtr now = ObjectExtentions::Peek(_StaNormalUIForms);
   if (!now->root)
@@ -486,7 +489,7 @@ void UIManager::PopPopUpForms(const FormPtr& form) {
     closed = ObjectExtentions::Pop(_StaPopUpForms);
   }
   Retire(closed);
-  if (GetForm(closed->uiName) == closed) Unregister(closed->uiName);
+  UnregisterIfSame(closed);
   closed->Destroy();
   if (!_StaPopUpForms.empty())
     RedisplayPopupForms();
@@ -532,7 +535,7 @@ void UIManager::CloseBindedUiForms(UIBase& form) {
     f->Destroy();
     auto it = std::find(_StaPopUpForms.begin(), _StaPopUpForms.end(), f);
     if (it != _StaPopUpForms.end()) _StaPopUpForms.erase(it);
-    if (GetForm(f->uiName) == f) Unregister(f->uiName);
+    UnregisterIfSame(f);
     Retire(f);
   }
 }

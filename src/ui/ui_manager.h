@@ -123,6 +123,9 @@ class UIManager : public eng::Component {
   // call that closed it (often its own button) can finish.
   bool Register(const FormPtr& form);
   FormPtr Unregister(const std::string& name);
+  // Unregisters form only when it is the one registered under its name: another form may
+  // have taken the name since.
+  void UnregisterIfSame(const FormPtr& form);
   void Retire(FormPtr form);
   static void DestroyView(UIBase& form);
 

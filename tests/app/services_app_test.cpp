@@ -40,6 +40,32 @@ expect SimAdBanner/Strip/Badge/Text text "Anuncio simulado"
   EXPECT_EQ(spanish.code, 0) << spanish.output;
 }
 
+// The bottom banner stays over every screen: the level's prop buttons must sit clear of it on a
+// tall phone, a short one and a landscape window, or its strip takes their taps.
+TEST(ServicesApp, TheBannerLeavesTheLevelsButtonsFree) {
+  for (const char* size : {"540x960", "1080x2400", "1280x720"}) {
+    SCOPED_TRACE(size);
+    qmtest::TempDir dir;
+    qmtest::Outcome run =
+        qmtest::RunApp("--headless --scene Game --lang en --size " + std::string(size) + " --data-dir " +
+                       dir.File("data") + " --script " + Script(dir, "level.txt", R"(wait 0.5
+tap SimConsent/Card/AcceptBtn
+wait 0.3
+expect SimAdBanner/Strip exists true
+tap MainUI/PlayBtn
+wait 0.5
+tap NoviceGuide/OKBtn
+wait 1
+tap GameUI/ImageBtn
+wait 0.3
+tap GameUI/ResetBtn
+wait 0.3
+tap GameUI/HintBtn
+)"));
+    EXPECT_EQ(run.code, 0) << run.output;
+  }
+}
+
 TEST(ServicesApp, LanguageFlagTakesOnlyOurLanguages) {
   qmtest::Outcome bad = qmtest::RunApp("--headless --lang de");
   EXPECT_NE(bad.code, 0);

@@ -106,13 +106,15 @@ TEST(PrefStore, AbsentOrOtherKindReadsAsZero) {
 
 // Kills a child in the middle of flushing, many times: the file on disk must always load as
 // exactly one of the two contents the child alternates between. With the writer thread the
-// child hands snapshots over as fast as it can and the writer is killed mid-write.
+// child hands snapshots over as fast as it can and the writer is killed mid-write. The kill comes
+// at a random moment after the child says it has loaded the file, so it lands among the saves and
+// not in the loading (which, for a big file under the sanitizers, took most of the window).
 void KillDuringFlushes(bool writer) {
   qmtest::TempDir dir;
   const std::string path = dir.File("prefs.json");
   auto fill = [](PrefStore& s, char variant) {
     s.DeleteAll();
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
       s.SetString("key" + std::to_string(i), std::string(200, variant));
       s.SetInt("n" + std::to_string(i), variant * 1000 + i);
     }
@@ -132,13 +134,17 @@ void KillDuringFlushes(bool writer) {
   eng::Random rng(2024);
   int sawA = 0, sawB = 0;
   for (int round = 0; round < 60; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      close(ready[0]);
       eng::Log::SetConsoleEnabled(false);
       PrefStore s;
       s.Open(path);
       if (writer) s.StartWriter();
+      if (write(ready[1], "r", 1) != 1) _exit(4);
       auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (std::chrono::steady_clock::now() < end) {
         fill(s, 'b');
@@ -148,6 +154,10 @@ void KillDuringFlushes(bool writer) {
       }
       _exit(0);
     }
+    close(ready[1]);
+    char r = 0;
+    ASSERT_EQ(read(ready[0], &r, 1), 1) << "round " << round;
+    close(ready[0]);
     std::this_thread::sleep_for(
         std::chrono::microseconds(rng.Range(0, static_cast<int>(flushMicros * 6 + 2000))));
     kill(pid, SIGKILL);

@@ -205,7 +205,12 @@ TEST_F(PaymentRace, PollAndCloseQueryBothPaidCreditOnce) {
   ASSERT_TRUE(h_->Tap("PayButton"));
   ASSERT_TRUE(Until([&] { return PageOpen(); }));
   std::string order = LastOrderNo();
-  ASSERT_TRUE(Until([&] { return server_->Count("query") >= 1; }));  // a poll is on its way
+  // The first poll goes out after two seconds of game time. Each look at the server is a
+  // request of its own, slow under load, so several frames run between two looks.
+  ASSERT_TRUE(Until([&] {
+    h_->Frames(6);
+    return server_->Count("query") >= 1;
+  }));  // a poll is on its way
   server_->Control("pay?order_no=" + order);
   qm::FakeWebView::Live()->PlayPageStart(server_->BaseUrl() + "/return?order_no=" + order);
   ASSERT_TRUE(Until([&] { return server_->Count("query") >= 2; }));

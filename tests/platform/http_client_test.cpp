@@ -69,6 +69,35 @@ TEST_F(HttpClientTest, FailuresAreReportedNotHung) {
   EXPECT_TRUE(r.Failed());
 }
 
+// The local server answers what it cannot read with a refusal or an error status, never by
+// dropping the connection (which a client sees as a network failure).
+TEST_F(HttpClientTest, ServerAnswersUnreadableMembersAndSwitches) {
+  const std::string huge(400, '9');  // a whole number too large to compare with the clock
+  struct Case {
+    std::string pathAndQuery;
+    long status;
+    const char* body;
+  } cases[] = {
+      {"/api/v1/client/orders/query?timestamp=" + huge +
+           "&nonce=n1&app_key=QmDevKey0000Test&app_user_id=1&order_no=1&signature=s",
+       200, R"("msg":"bad timestamp")"},
+      {"/api/v1/client/orders/query?timestamp=soon&nonce=n2&app_key=QmDevKey0000Test&app_user_id=1"
+       "&order_no=1&signature=s",
+       200, R"("msg":"bad timestamp")"},
+      {"/_test/mode?create=slow&times=twice", 400, R"("status":0)"},
+      {"/_test/mode?create=slow&delay=long", 400, R"("status":0)"},
+  };
+  for (const auto& c : cases) {
+    auto r = Fetch({"GET", server_->BaseUrl() + c.pathAndQuery, {}, ""});
+    EXPECT_FALSE(r.networkError) << c.pathAndQuery << ": " << r.error;
+    EXPECT_EQ(r.status, c.status) << c.pathAndQuery;
+    EXPECT_NE(r.body.find(c.body), std::string::npos) << c.pathAndQuery << ": " << r.body;
+  }
+  // A refused switch changed nothing: creation still answers at once.
+  auto r = Fetch({"POST", server_->BaseUrl() + "/api/v1/payments/paypal", {}, "{}"});
+  EXPECT_EQ(r.status, 200) << r.error;
+}
+
 TEST_F(HttpClientTest, UntrustedServerAndPlainHttpSendNothing) {
   HttpClient noTrust;  // system trust only: the throwaway certificate is unknown
   auto req = noTrust.Send({"POST", server_->BaseUrl() + "/api/v1/payments/paypal", {}, "{}"});

@@ -183,6 +183,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
   if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("text: TTF_Init failed: ") + TTF_GetError());
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -193,6 +195,10 @@ void SdlRenderer::ClearCaches() {
   for (auto& [k, t] : sprites_)
     if (t.tex) SDL_DestroyTexture(t.tex);
   sprites_.clear();
+  for (auto& [k, t] : scaled_)
+    if (t.tex) SDL_DestroyTexture(t.tex);
+  scaled_.clear();
+  scaledSizes_.clear();
   for (auto& [k, t] : texts_)
     if (t.texture.tex) SDL_DestroyTexture(t.texture.tex);
   texts_.clear();
@@ -227,6 +233,36 @@ const SdlRenderer::Texture* SdlRenderer::Sprite(const std::string& path) {
     Log::Warning("render: sprite missing, drawing a placeholder: " + path +
                  (file.empty() ? "" : std::string(" (") + IMG_GetError() + ")"));
   auto& slot = sprites_[path] = t;
+  return slot.tex ? &slot : nullptr;
+}
+
+const SdlRenderer::Texture* SdlRenderer::ScaledSprite(const std::string& path, int w, int h) {
+  const std::string key = path + "|" + std::to_string(w) + "x" + std::to_string(h);
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) return it->second.tex ? &it->second : nullptr;
+  if (scaledSizes_[path] >= 6) return nullptr;
+  if (scaled_.size() >= 1024) {  // many boards and sizes over a long run: start over
+    for (auto& [k, t] : scaled_)
+      if (t.tex) SDL_DestroyTexture(t.tex);
+    scaled_.clear();
+    scaledSizes_.clear();
+  }
+  ++scaledSizes_[path];
+  Texture t;
+  std::string file = Resources::FindFile(path, ResourceKind::Sprite);
+  SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
+  SDL_Surface* src = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_Surface* dst = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+  if (dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
+    t.tex = SDL_CreateTextureFromSurface(renderer_, dst);
+    t.w = w;
+    t.h = h;
+    if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
+  }
+  if (dst) SDL_FreeSurface(dst);
+  if (src) SDL_FreeSurface(src);
+  if (loaded) SDL_FreeSurface(loaded);
+  auto& slot = scaled_[key] = t;
   return slot.tex ? &slot : nullptr;
 }
 
@@ -589,6 +625,15 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
       SDL_SetTextureColorMod(tex->tex, img.color.r, img.color.g, img.color.b);
       SDL_SetTextureAlphaMod(tex->tex, img.color.a);
       if (!rotated) {
+        int dw = static_cast<int>(std::lround(dst.w)), dh = static_cast<int>(std::lround(dst.h));
+        if (software_ && (dw != tex->w || dh != tex->h) && dw > 0 && dh > 0 && dw <= 2048 && dh <= 2048)
+          if (const Texture* sc = ScaledSprite(img.sprite, dw, dh)) {
+            SDL_SetTextureColorMod(sc->tex, img.color.r, img.color.g, img.color.b);
+            SDL_SetTextureAlphaMod(sc->tex, img.color.a);
+            SDL_FRect at{dst.x, dst.y, static_cast<float>(dw), static_cast<float>(dh)};
+            SDL_RenderCopyF(renderer_, sc->tex, nullptr, &at);
+            return;
+          }
         SDL_RenderCopyF(renderer_, tex->tex, nullptr, &dst);
       } else {
         SDL_FPoint center{img.pivot.x * img.rect.w, img.pivot.y * img.rect.h};

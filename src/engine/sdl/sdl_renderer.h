@@ -79,6 +79,10 @@ class SdlRenderer : public Renderer {
   };
 
   const Texture* Sprite(const std::string& path);
+  // The sprite stretched once to a drawn size, for the software renderer, which would otherwise
+  // stretch it again on every draw. nullptr when the path already has many sizes (an animated
+  // scale) or the copy cannot be made: then the sprite is stretched as it is drawn.
+  const Texture* ScaledSprite(const std::string& path, int w, int h);
   const Texture& Placeholder();
   const Texture* Disc(int radius);  // white disc of the radius in pixels, smooth edge
   TTF_Font* Font(const std::string& path, int px, bool logMissing);
@@ -100,6 +104,9 @@ class SdlRenderer : public Renderer {
   bool present_ = false;
   RenderStats stats_;
   std::unordered_map<std::string, Texture> sprites_;  // null texture: missing, placeholder drawn
+  std::unordered_map<std::string, Texture> scaled_;   // "path|WxH": stretched copies (software only)
+  std::unordered_map<std::string, int> scaledSizes_;  // how many sizes each path has in scaled_
+  bool software_ = false;
   std::unordered_map<std::string, TTF_Font*> fonts_;  // "path@px"; null: missing
   std::unordered_map<std::string, TextEntry> texts_;
   std::unordered_map<std::string, Vec2> measures_;

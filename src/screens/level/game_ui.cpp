@@ -281,7 +281,11 @@ void GameUI::CreateAllStar(const PointList& pathList) {
   eng::Vec2 fly = starNode && itemContent ? LocalOf(*itemContent, *starNode) : eng::Vec2{0, 0};
   for (size_t k = 0; k < pathList.size(); ++k) {
     eng::Node* n = ViewUtils::CreatePrefabAndSetParent(itemContent, "StarItem");
-    if (!n) continue;
+    if (!n) {
+      // Without its piece the star arrives at once: the score and the win must not wait for it.
+      MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_STAR);
+      continue;
+    }
     n->rect.anchoredPosition = GetItemPos(pathList[k].x, pathList[k].y);
     n->rect.sizeDelta = {itemSize, itemSize};
     Star* s = n->Add<Star>();
