@@ -29,6 +29,9 @@ class LocalizationService {
   // A text of the device services' own screens (simulated ads, the store's dialog) by its
   // identifier, with the same fallback; the identifier itself when nobody has it.
   virtual std::string ServiceText(const std::string& id) const { return id; }
+  // A word of the menu screens' own (captions, badges, switch states) by its identifier, with the
+  // same fallback.
+  virtual std::string MenuText(const std::string& id) const { return id; }
 };
 
 }  // namespace qm

@@ -15,6 +15,13 @@ namespace {
 
 constexpr Language kLanguages[] = {Language::en, Language::fr, Language::es};
 
+// The members of a table that map plain identifiers to texts, beside "TextKey".
+struct NamedSection {
+  const char* name;
+  std::map<std::string, std::string> WordTable::*texts;
+};
+constexpr NamedSection kSections[] = {{"Services", &WordTable::services}, {"Menu", &WordTable::menu}};
+
 // The text of a JSON member that should be a string; a fault line otherwise.
 bool ReadText(const nlohmann::json& value, const std::string& where, std::string& out, WordTable& table) {
   if (!value.is_string()) {
@@ -53,19 +60,24 @@ WordTable ParseWordTable(const std::string& text) {
       if (ReadText(it.value(), it.key(), value, table)) table.texts[*key] = value;
     }
   }
-  auto services = root.find("Services");
-  if (services != root.end()) {
-    if (!services->is_object()) {
-      table.faults.push_back("\"Services\" is not an object");
-    } else {
-      for (auto it = services->begin(); it != services->end(); ++it) {
-        std::string value;
-        if (ReadText(it.value(), "Services." + it.key(), value, table)) table.services[it.key()] = value;
-      }
+  for (const NamedSection& section : kSections) {
+    auto member = root.find(section.name);
+    if (member == root.end()) continue;
+    if (!member->is_object()) {
+      table.faults.push_back("\"" + std::string(section.name) + "\" is not an object");
+      continue;
+    }
+    for (auto it = member->begin(); it != member->end(); ++it) {
+      std::string value;
+      if (ReadText(it.value(), section.name + ("." + it.key()), value, table))
+        (table.*section.texts)[it.key()] = value;
     }
   }
-  for (auto it = root.begin(); it != root.end(); ++it)
-    if (it.key() != "TextKey" && it.key() != "Services") table.faults.push_back("unknown member " + it.key());
+  for (auto it = root.begin(); it != root.end(); ++it) {
+    bool known = it.key() == "TextKey";
+    for (const NamedSection& section : kSections) known = known || it.key() == section.name;
+    if (!known) table.faults.push_back("unknown member " + it.key());
+  }
   return table;
 }
 
@@ -118,15 +130,24 @@ std::string TableLocalization::Get(TextKey key) const {
   return id;
 }
 
-std::string TableLocalization::ServiceText(const std::string& id) const {
+std::string TableLocalization::SectionText(Section section, const char* name, const std::string& id) const {
   for (Language l : {language_, Language::en}) {
     auto t = tables_.find(l);
     if (t == tables_.end()) continue;
-    auto it = t->second.services.find(id);
-    if (it != t->second.services.end()) return it->second;
-    if (l == language_) LogMissingOnce("Services." + id);
+    const std::map<std::string, std::string>& texts = t->second.*section;
+    auto it = texts.find(id);
+    if (it != texts.end()) return it->second;
+    if (l == language_) LogMissingOnce(name + ("." + id));
   }
   return id;
+}
+
+std::string TableLocalization::ServiceText(const std::string& id) const {
+  return SectionText(&WordTable::services, "Services", id);
+}
+
+std::string TableLocalization::MenuText(const std::string& id) const {
+  return SectionText(&WordTable::menu, "Menu", id);
 }
 
 namespace {
@@ -189,8 +210,10 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
     for (TextKey key : AllTextKeys())
       if (!table.texts.count(key)) fault(l, "no text for " + std::string(TextKeyName(key)));
     if (l != Language::en && tables.count(Language::en))
-      for (const auto& [id, text] : tables[Language::en].services)
-        if (!table.services.count(id)) fault(l, "no text for Services." + id);
+      for (const NamedSection& section : kSections)
+        for (const auto& [id, text] : tables[Language::en].*section.texts)
+          if (!(table.*section.texts).count(id))
+            fault(l, "no text for " + std::string(section.name) + "." + id);
     // The language's own typography, over every text of its table.
     auto* typography = l == Language::fr   ? &CheckFrenchSpaces
                        : l == Language::es ? &CheckSpanishMarks
@@ -198,7 +221,8 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
     if (typography) {
       std::vector<std::string> typo;
       for (const auto& [key, text] : table.texts) typography(std::string(TextKeyName(key)), text, typo);
-      for (const auto& [id, text] : table.services) typography("Services." + id, text, typo);
+      for (const NamedSection& section : kSections)
+        for (const auto& [id, text] : table.*section.texts) typography(section.name + ("." + id), text, typo);
       for (const std::string& f : typo) fault(l, f);
     }
   }

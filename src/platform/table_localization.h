@@ -14,10 +14,11 @@ namespace qm {
 
 // One language's table. A table file is a JSON object with the member "TextKey" (word
 // identifier -> text) and optionally "Services" (identifier -> text of the device services' own
-// screens, such as the simulated ads).
+// screens, such as the simulated ads) and "Menu" (identifier -> the menu screens' own words).
 struct WordTable {
   std::map<TextKey, std::string> texts;
   std::map<std::string, std::string> services;
+  std::map<std::string, std::string> menu;
   std::vector<std::string> faults;  // what was wrong with the file, one line each
   bool loaded = false;              // the file was there and parsed
 };
@@ -38,9 +39,12 @@ class TableLocalization : public LocalizationService {
   void SetLanguage(Language language) override { language_ = language; }
   std::string Get(TextKey key) const override;
   std::string ServiceText(const std::string& id) const override;
+  std::string MenuText(const std::string& id) const override;
 
  private:
+  using Section = std::map<std::string, std::string> WordTable::*;
   const std::string* Find(Language language, TextKey key) const;
+  std::string SectionText(Section section, const char* name, const std::string& id) const;
   void LogMissingOnce(const std::string& id) const;
 
   Language language_;
@@ -49,8 +53,8 @@ class TableLocalization : public LocalizationService {
 };
 
 // Checks the three tables under assetsDir: each file exists and parses, holds every word
-// identifier with a non-empty text, names no unknown identifier, carries every service text that
-// English has, French puts a narrow no-break space before ! ? ; and :, and Spanish opens every
+// identifier with a non-empty text, names no unknown identifier, carries every service and menu
+// text that English has, French puts a narrow no-break space before ! ? ; and :, and Spanish opens every
 // ! and ? with ¡ and ¿. One line a fault;
 // returns the number of faults.
 int CheckLocalization(const std::string& assetsDir, std::ostream& out);

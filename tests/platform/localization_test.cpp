@@ -110,6 +110,28 @@ TEST(TableLocalization, FallsBackToEnglishAndLogsOnce) {
   EXPECT_EQ(loc.Get(TextKey::MainUI_PlayBtn_id), "Play");
 }
 
+TEST(TableLocalization, ServiceAndMenuTextsFallBackToEnglishAndKeepToTheirMember) {
+  eng::LogCapture log;
+  std::map<Language, WordTable> tables;
+  tables[Language::en].services = {{"AdClose", "Close"}};
+  tables[Language::en].menu = {{"SettingOn", "ON"}, {"GalleryFree", "Free"}};
+  tables[Language::fr].services = {{"AdClose", "Fermer"}};
+  tables[Language::fr].menu = {{"SettingOn", "OUI"}};
+  TableLocalization loc(Language::fr, tables);
+  struct Case {
+    bool menu;
+    const char* id;
+    const char* want;
+  } cases[] = {
+      {true, "SettingOn", "OUI"},   {true, "GalleryFree", "Free"},      // English fallback
+      {true, "AdClose", "AdClose"}, {false, "SettingOn", "SettingOn"},  // members do not mix
+      {false, "AdClose", "Fermer"}, {true, "Nobody", "Nobody"},        {true, "GalleryFree", "Free"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.menu ? loc.MenuText(c.id) : loc.ServiceText(c.id), c.want) << c.id;
+  EXPECT_EQ(log.Count("text missing in fr: Menu.GalleryFree"), 1);
+  EXPECT_EQ(log.Count("text missing in fr: Services.SettingOn"), 1);
+}
+
 TEST(TableLocalization, ShippedTablesGiveEveryTextInEveryLanguage) {
   eng::LogCapture log;
   eng::Resources::SetRoot(qmtest::AssetsDir().string());
@@ -141,7 +163,7 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   std::string en = "{\"TextKey\": {";
   for (TextKey key : AllTextKeys()) en += "\"" + std::string(TextKeyName(key)) + "\": \"x\",";
   en.back() = '}';
-  en += ", \"Services\": {\"AdLabel\": \"Ad\"}}";
+  en += ", \"Services\": {\"AdLabel\": \"Ad\"}, \"Menu\": {\"GuideStep4\": \"x\"}}";
   write("en", en);
   std::string fr = en;
   fr.replace(fr.find("\"WinUI_Next\": \"x\","), std::string("\"WinUI_Next\": \"x\",").size(), "");
@@ -152,6 +174,9 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   fr.replace(fr.find("\"Services\": {\"AdLabel\": \"Ad\"}"),
              std::string("\"Services\": {\"AdLabel\": \"Ad\"}").size(),
              "\"Services\": {\"Other\": \"Pub\\u202f?\"}");
+  fr.replace(fr.find("\"Menu\": {\"GuideStep4\": \"x\"}"),
+             std::string("\"Menu\": {\"GuideStep4\": \"x\"}").size(),
+             "\"Menu\": {\"GuideStep5\": \"Trois virages: interdit\"}");
   write("fr", fr);
   std::ostringstream out;
   int faults = CheckLocalization(dir.Path().string(), out);
@@ -164,6 +189,8 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
       "Config/Localization/fr: no text for Loading_UI",
       "Config/Localization/fr: PauseUI_Home: no narrow no-break space before '!'",
       "Config/Localization/fr: no text for Services.AdLabel",
+      "Config/Localization/fr: no text for Menu.GuideStep4",
+      "Config/Localization/fr: Menu.GuideStep5: no narrow no-break space before ':'",
   };
   for (const char* line : expected) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_EQ(faults, static_cast<int>(std::size(expected))) << report;
@@ -197,7 +224,8 @@ TEST(WordTables, SpanishQuestionsAndExclamationsOpenWithTheirMarks) {
 }
 
 TEST(WordTables, DamagedFileIsOneFault) {
-  for (const char* text : {"", "[1, 2]", "{\"TextKey\": 5}", "{\"TextKey\": {}, \"Extra\": 1}"}) {
+  for (const char* text : {"", "[1, 2]", "{\"TextKey\": 5}", "{\"TextKey\": {}, \"Extra\": 1}",
+                           "{\"TextKey\": {}, \"Menu\": 3}"}) {
     WordTable t = ParseWordTable(text);
     EXPECT_FALSE(t.faults.empty()) << text;
     EXPECT_TRUE(t.texts.empty());

@@ -134,11 +134,12 @@ void SettingUI::Attach() {
   SetText("TermsBtn/Text", Device::Text(TextKey::SettingUI_Terms));
   SetText("ScoreBtn/Text", Device::Text(TextKey::SettingUI_rates));
   SetText("ShareBtn/Text", Device::Text(TextKey::SetiingUI_Share));
-  // The switches' own English names; the other languages take theirs from the word tables.
+  // Sound and Music keep the switches' own English names; the other languages take theirs from
+  // the word tables.
   bool english = Device::Localization().Current() == Language::en;
   SetText("Sound/Text", english ? "Sound" : Device::Text(TextKey::PauseUI_SoundText));
   SetText("Music/Text", english ? "Music" : Device::Text(TextKey::PauseUI_MusicText));
-  SetText("Notify/Text", english ? "Notify" : MenuWord("notify"));
+  SetText("Notify/Text", MenuWord("SettingNotify"));
 }
 
 void SettingUI::Refresh() {

@@ -85,7 +85,7 @@ void RegisterSamples() {
   sample("ConfirmDialogUI", [] {
     ConfirmDialogUI::Create()
         ->SetTitle(Device::Text(TextKey::PauseUI_Restart))
-        .SetContent(MenuWord("restart_question"));
+        .SetContent(MenuWord("RestartQuestion"));
   });
 }
 

@@ -1,5 +1,6 @@
-// The menu screens' own small words (badges, captions, the tagline) in the three languages, and
-// the "MenuWord" template component that writes one into its node's label when it is built.
+// The menu screens' own small words (badges, captions, the tagline), looked up in the "Menu"
+// member of the word tables, and the "MenuWord" template component that writes one into its
+// node's label when it is built.
 #pragma once
 
 #include <string>
@@ -8,8 +9,8 @@
 
 namespace qm {
 
-// The word of an id in the current language (English when the language lacks it); the id itself
-// for an unknown one.
+// The word of an identifier of the tables' "Menu" member in the current language (English when
+// the language lacks it); the identifier itself for an unknown one.
 std::string MenuWord(const std::string& id);
 
 class MenuWordLabel : public eng::Component {

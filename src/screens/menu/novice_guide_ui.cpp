@@ -109,7 +109,7 @@ void GuideSteps::ShowStep(int step) {
   eng::Node* root = GetNode();
   for (int s = 1; s <= kSteps; ++s)
     if (eng::Node* n = StepNode(root, s)) n->SetActive(s == step);
-  ViewUtils::SetText(root, "Board/StepCaption", MenuWord("step" + std::to_string(step)));
+  ViewUtils::SetText(root, "Board/StepCaption", MenuWord("GuideStep" + std::to_string(step)));
   ViewUtils::SetActive(root, "ErrTipLabel", step == kSteps);
   // The pointing hand sits on the next tile to tap.
   if (eng::Node* hand = root->Find("Board/Hand")) {

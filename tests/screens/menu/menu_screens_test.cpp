@@ -5,10 +5,13 @@
 #include "data/local_save.h"
 #include "engine/components.h"
 #include "menu_fixture.h"
+#include "platform/table_localization.h"
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
 #include "screens/menu/main_ui.h"
+#include "screens/menu/menu_words.h"
 #include "screens/menu/novice_guide_ui.h"
+#include "ui/form_gallery.h"
 
 namespace {
 
@@ -103,6 +106,7 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
   Settle();
   EXPECT_EQ(h->Text("NoviceGuide/Title"), "HOW TO PLAY ?");
   EXPECT_TRUE(h->Active("NoviceGuide/Board/Step1"));
+  EXPECT_EQ(h->Text("NoviceGuide/Board/StepCaption"), "[GuideStep1]");
   // Any of the tappable tiles counts; State follows the count of taps.
   const char* taps[] = {"Step1/Item2", "Step1/Item3", "Step2/Item4", "Step2/Item1"};
   for (int i = 0; i < 4; ++i) {
@@ -112,6 +116,7 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
     if (i % 2 == 1) h->Seconds(1.2);  // the link is drawn, the pair clears, the next step comes
   }
   EXPECT_TRUE(h->Active("NoviceGuide/Board/Step3"));
+  EXPECT_EQ(h->Text("NoviceGuide/Board/StepCaption"), "[GuideStep3]");
   EXPECT_FALSE(h->Active("NoviceGuide/Board/Step2"));
   EXPECT_FALSE(h->Active("NoviceGuide/ErrTipLabel"));
   ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step3/Item2"));
@@ -120,6 +125,7 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
   // The last step shows the forbidden link of three turns and its warning.
   EXPECT_TRUE(h->Active("NoviceGuide/Board/Step4"));
   EXPECT_TRUE(h->Active("NoviceGuide/Board/Step4/Path"));
+  EXPECT_EQ(h->Text("NoviceGuide/Board/StepCaption"), "[GuideStep4]");
   EXPECT_EQ(h->Text("NoviceGuide/ErrTipLabel"), "The connection 3 or more inflection poins is not allowed.");
   EXPECT_TRUE(h->Active("NoviceGuide/ErrTipLabel"));
   ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
@@ -458,5 +464,50 @@ TEST_F(MenuTest, TheMenuIsPlayableByKeyboardThroughTheSamePath) {
   h->Seconds(0.5);
   EXPECT_FALSE(Showing("IntroductionUI"));
 }
+
+// The menu's own words come from the shipped word tables in every language: each label a menu
+// template marks and each caption a screen writes is found there (an unknown identifier would
+// show itself), in the language of the player.
+class MenuWordsTest : public MenuTest, public ::testing::WithParamInterface<qm::Language> {};
+
+TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
+  const qm::Language language = GetParam();
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
+  struct Word {
+    const char* id;  // a label's identifier, or a node path for a written caption
+    const char *en, *fr, *es;
+  };
+  const Word expected[] = {
+      {"SettingOn", "ON", "OUI", "SÍ"},
+      {"GalleryOwned", "Owned", "Acquis", "Tuyo"},
+      {"DialogOk", "OK", "OK", "Aceptar"},
+      {"SettingUI/Panel/Notify/Text", "Notify", "Alertes", "Avisos"},
+      {"NoviceGuide/Board/StepCaption", "A straight link", "Un lien tout droit", "Una línea recta"},
+      {"ConfirmDialogUI/Panel/TextContent", "The board is dealt again and the clock restarts.",
+       "Le plateau est redistribué et le chrono repart.",
+       "El tablero se reparte de nuevo y el reloj vuelve a empezar."},
+  };
+  std::map<std::string, std::string> seen;  // label identifier or caption path -> text shown
+  for (const char* form : {"MainUI", "SettingUI", "GoldNotEnoughUI", "GetGoldUI", "GalleryUI", "NoviceGuide",
+                           "ConfirmDialogUI"}) {
+    ASSERT_TRUE(qm::FormGallery::Open(form)) << form;
+    Settle();
+    for (qm::MenuWordLabel* label : h->World().FindAll<qm::MenuWordLabel>(true)) {
+      std::string text = eng::Driver::TextOf(label->GetNode());
+      EXPECT_NE(text, label->id) << form << ": no text for " << label->id;
+      seen[label->id] = text;
+    }
+    for (const Word& w : expected)
+      if (h->Exists(w.id)) seen[w.id] = h->Text(w.id);
+  }
+  for (const Word& w : expected) {
+    const char* want = language == qm::Language::fr ? w.fr : language == qm::Language::es ? w.es : w.en;
+    EXPECT_EQ(seen[w.id], want) << w.id;
+  }
+  EXPECT_FALSE(h->Log().Contains("text missing")) << "a menu word is missing in a table";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuWordsTest,
+                         ::testing::Values(qm::Language::en, qm::Language::fr, qm::Language::es));
 
 }  // namespace
