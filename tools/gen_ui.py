@@ -333,7 +333,8 @@ def gold_not_enough_ui():
                            node("Amount", rect((0, -35), (250, 60)), [text("", 32, INK, True, wrap=False)]),
                            button("Buy", "", (0, -120), (220, 90), GOLD, GOLD_INK, 38, radius=45)]))
     packs.append(button("Restore", "Restore", (0, -760), (300, 90), BLUE, WHITE, 36, active=False))
-    tree = popup_root("GoldNotEnoughUI", [card("Panel", (w, h), children=[
+    # Raised to stay clear of the bottom advertisement banner (180 units).
+    tree = popup_root("GoldNotEnoughUI", [card("Panel", (w, h), pos=(0, 60), children=[
         node("Top", rect((0, h / 2 - 80), (w - 80, 130)), None, [
             node("Image", stretch(), [image(BAND, radius=40, ray=False)], [
                 node("TitleText", rect((0, 0), (w - 240, 120)), [text("Not Enough Gold", 58, WHITE, True)])])]),
@@ -362,7 +363,8 @@ def get_gold_ui():
 def gallery_ui():
     w, h = 1000, 1640
     # Kept clear of the advertising banner at the bottom of the screen.
-    tree = popup_root("GalleryUI", [card("Panel", (w, h), pos=(0, 40), children=[
+    # Raised to stay clear of the bottom advertisement banner (180 units).
+    tree = popup_root("GalleryUI", [card("Panel", (w, h), pos=(0, 60), children=[
         node("TitleBg", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)], [
             node("TitleText", rect((0, 0), (w - 260, 120)), [text("Themes", 62, WHITE, True)])]),
         close_button((w / 2 - 40, h / 2 - 40)),
