@@ -265,7 +265,7 @@ def switch_row(name, caption, y):
         knob_x = 55 if on else -55
         return node(n, stretch(), [image(GREEN if on else "#B9B1CCFF", radius=50, ray=False)], [
             node("Knob", rect((knob_x, 0), (84, 84)), [image(WHITE, radius=42, ray=False)]),
-            node("State", rect((-knob_x * 0.9, 0), (100, 80)), word("ON" if on else "OFF", 30, WHITE, True, key="on" if on else "off")),
+            node("State", rect((-knob_x * 0.9, 0), (100, 80)), word("ON" if on else "OFF", 30, WHITE, True, key="SettingOn" if on else "SettingOff")),
         ], active=on)
     return node(name, rect((0, y), (760, 130)), None, [
         node("Text", rect((-150, 0), (440, 110)), [text(caption, 52, INK, True, "left")]),
@@ -293,7 +293,7 @@ def main_ui():
         node("Logo", rect((0, 0), (1080, 1920)), None, link + tiles + [
             node("TitleShadow", rect((6, 250), (1000, 200)), [text("Quillmar", 150, "#20104A88", True)]),
             node("Title", rect((0, 260), (1000, 200)), [text("Quillmar", 150, WHITE, True)]),
-            node("Tagline", rect((0, 150), (900, 80)), word("Link the pairs, clear the board", 44, "#E6DDFFFF", key="tagline")),
+            node("Tagline", rect((0, 150), (900, 80)), word("Link the pairs, clear the board", 44, "#E6DDFFFF", key="MainTagline")),
         ]),
         button("PlayBtn", "Play", (0, -120), (620, 210), GOLD, GOLD_INK, 84, radius=70),
         button("GalleryBtn", "Themes", (-250, -400), (420, 150), BLUE, WHITE, 50, icon="Images/UI/gallery"),
@@ -344,7 +344,7 @@ def gold_not_enough_ui():
         button("AdBtn", "+0", (0, 270), (560, 140), GREEN, WHITE, 54, icon="Images/UI/video"),
         node("IAP_Product", rect((0, 0), (w, 900)), None, packs),
         # The web shop's payment buttons, below the store packs.
-        node("WebShopTitle", rect((0, -635), (w - 80, 60)), word("Pay on the web", 36, INK_SOFT, True, key="web_shop")),
+        node("WebShopTitle", rect((0, -635), (w - 80, 60)), word("Pay on the web", 36, INK_SOFT, True, key="ShopPayOnWeb")),
         {"name": "WebShop", "template": "Prefabs/Pay/WebShop", "rect": rect((0, -730), (860, 120))},
     ])])
     write("GoldNotEnoughUI", tree)
@@ -355,7 +355,7 @@ def get_gold_ui():
         node("Bg", rect((0, 120), (900, 900)), [image(WHITE, "Images/UI/rays", ray=False)]),
         node("Coins", rect((0, 120), (340, 340)), [image(WHITE, "Images/UI/coins_bag", ray=False)]),
         node("Value", rect((0, -170), (700, 160)), [text("x0", 110, "#FFD654FF", True)]),
-        node("Hint", rect((0, -320), (800, 80)), word("Tap to continue", 44, WHITE, key="tap_to_continue")),
+        node("Hint", rect((0, -320), (800, 80)), word("Tap to continue", 44, WHITE, key="GetGoldTapToContinue")),
     ])
     write("GetGoldUI", tree)
 
@@ -392,14 +392,14 @@ def gallery_item():
         node("Edge", rect((0, 0), (w - 24, h - 24)), [image("#FFFFFF00", radius=34, ray=False)]),
         node("Title", rect((-120, 150), (620, 80)), [text("", 48, INK, True, "left")]),
         node("Choose", rect((320, 150), (210, 70)), [image(GREEN, radius=35, ray=False)], [
-            node("Text", stretch(), word("\u2713 In use", 34, WHITE, True, key="in_use"))]),
+            node("Text", stretch(), word("\u2713 In use", 34, WHITE, True, key="GalleryInUse"))]),
         node("Unlock", rect((320, 150), (210, 70)), [image("#B9B1CCFF", radius=35, ray=False)], [
-            node("Text", stretch(), word("Tap to use", 30, WHITE, True, key="tap_to_use"))]),
+            node("Text", stretch(), word("Tap to use", 30, WHITE, True, key="GalleryTapToUse"))]),
         node("ItemGroup", rect((0, 20), (w, 140)), None, items),
         node("ButtonGroup", rect((0, -140), (w, 110)), None, [
             node("UnlockBtn", rect((0, 0), (420, 96)), [image("#E9E0F7FF", radius=48, ray=False)], [
-                node("Text", stretch(), word("Owned", 38, INK_SOFT, True, key="owned"))]),
-            button("AdBtn", "Free", (0, 0), (420, 96), GREEN, WHITE, 40, icon="Images/UI/video", key="free"),
+                node("Text", stretch(), word("Owned", 38, INK_SOFT, True, key="GalleryOwned"))]),
+            button("AdBtn", "Free", (0, 0), (420, 96), GREEN, WHITE, 40, icon="Images/UI/video", key="GalleryFree"),
             button("PayBtn", None, (0, 0), (420, 96), GOLD, GOLD_INK, 40, extra=[
                 node("Coin", rect((-70, 0), (72, 72)), [image(WHITE, "Images/UI/coin", ray=False)]),
                 node("Value", rect((40, 0), (200, 80)), [text("0", 44, WHITE, True)])]),
@@ -503,8 +503,8 @@ def confirm_dialog_ui():
         node("Band", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)]),
         node("TextTitle", rect((0, h / 2 - 80), (w - 160, 120)), [text("", 58, WHITE, True)]),
         node("TextContent", rect((0, 40), (w - 120, 300)), [text("", 46, INK)]),
-        button("BtnClose", "Cancel", (-190, -230), (340, 130), "#B9B1CCFF", WHITE, 48, key="cancel"),
-        button("BtnConfirm", "OK", (190, -230), (340, 130), GOLD, GOLD_INK, 48, key="ok"),
+        button("BtnClose", "Cancel", (-190, -230), (340, 130), "#B9B1CCFF", WHITE, 48, key="DialogCancel"),
+        button("BtnConfirm", "OK", (190, -230), (340, 130), GOLD, GOLD_INK, 48, key="DialogOk"),
     ])])
     write("ConfirmDialogUI", tree)
 
