@@ -305,16 +305,19 @@ def main_ui():
 
 
 def setting_ui():
-    w, h = 880, 1380
-    rows = [switch_row("Sound", "Sound", 380), switch_row("Music", "Music", 230), switch_row("Notify", "Notify", 80)]
+    w, h = 880, 1560
+    rows = [switch_row("Sound", "Sound", 470), switch_row("Music", "Music", 320), switch_row("Notify", "Notify", 170)]
     links = [button(n, cap, (0, y), (640, 120), BLUE, WHITE, 46) for n, cap, y in (
-        ("PrivacyBtn", "Privacy Policy", -100), ("TermsBtn", "Terms of Use", -250), ("ScoreBtn", "Rate Us", -400))]
-    share = button("ShareBtn", "Share", (0, -550), (640, 120), GREEN, WHITE, 46)
-    tree = popup_root("SettingUI", [card("Panel", (w, h), children=[
+        ("PrivacyBtn", "Privacy Policy", -10), ("TermsBtn", "Terms of Use", -160), ("ScoreBtn", "Rate Us", -310))]
+    share = button("ShareBtn", "Share", (0, -460), (640, 120), GREEN, WHITE, 46)
+    # The support mail button with the version line under it (the payment module's piece).
+    contact = {"name": "ContactUs", "template": "Prefabs/Pay/ContactUs", "rect": rect((0, -640), (640, 200))}
+    # Raised a little so the card's foot stays clear of the bottom advertisement banner.
+    tree = popup_root("SettingUI", [card("Panel", (w, h), (0, 40), children=[
         node("Band", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)]),
         node("TitleText", rect((0, h / 2 - 80), (w - 200, 120)), [text("Settings", 62, WHITE, True)]),
         close_button((w / 2 - 40, h / 2 - 40)),
-    ] + rows + links + [share])])
+    ] + rows + links + [share, contact])])
     write("SettingUI", tree)
 
 

@@ -163,9 +163,9 @@ TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
 TEST_F(MenuTest, ThePageButtonsOpenTheConfiguredAddresses) {
   qm::SettingUI::Create();
   Settle();
-  for (const char* b : {"PrivacyBtn", "TermsBtn", "ScoreBtn", "ShareBtn"})
+  for (const char* b : {"PrivacyBtn", "TermsBtn", "ScoreBtn", "ShareBtn", "ContactUs/ContactUsBtn"})
     ASSERT_TRUE(h->Tap(std::string("SettingUI/Panel/") + b)) << b;
-  ASSERT_EQ(device.opener.opened.size(), 4u);
+  ASSERT_EQ(device.opener.opened.size(), 5u);
   EXPECT_EQ(device.opener.opened[0], qm::MenuPages::Privacy());
   EXPECT_EQ(device.opener.opened[1], qm::MenuPages::Terms());
   EXPECT_EQ(device.opener.opened[2], qm::MenuPages::Rating());
@@ -174,6 +174,11 @@ TEST_F(MenuTest, ThePageButtonsOpenTheConfiguredAddresses) {
   EXPECT_EQ(device.opener.opened[3].rfind("mailto:?subject=Quillmar&body=", 0), 0u)
       << device.opener.opened[3];
   EXPECT_TRUE(qm::IsOpenableUrl(device.opener.opened[3]));
+  // The support mail, with the version under its button.
+  EXPECT_EQ(device.opener.opened[4].rfind("mailto:", 0), 0u) << device.opener.opened[4];
+  EXPECT_NE(device.opener.opened[4].find("subject=Hello%20Quillmar%20"), std::string::npos)
+      << device.opener.opened[4];
+  EXPECT_EQ(h->Text("SettingUI/Panel/ContactUs/VersionTxt").rfind("Version ", 0), 0u);
 }
 
 TEST_F(MenuTest, TheShopsVideoPaysTheConfiguredGoldAndClosesIt) {
