@@ -1,14 +1,13 @@
 // Theme gallery entries: pictures, masks, buttons and price colour by ownership and use.
 #include "screens/menu/gallery_ui.h"
 
-#include <cstdio>
-
 #include "core/json_extention.h"
 #include "data/gallery_model.h"
 #include "data/save_model.h"
 #include "game/const.h"
 #include "platform/device.h"
 #include "screens/menu/menu_links.h"
+#include "screens/menu/menu_words.h"
 #include "ui/view_utils.h"
 
 namespace qm {
@@ -92,30 +91,10 @@ void GalleryUI::InitSingleItem(eng::Node* item, const GalleryData& gd) {
   ViewUtils::AddButtonClick(item, "", [this, item, gd] { OnClickItem(item, gd); });
 }
 
-std::string GalleryUI::MinimumHint(int minimum, Language language) {
-  char buf[160];
-  bool one = minimum == 1;
-  switch (language) {
-    case Language::fr:
-      std::snprintf(
-          buf, sizeof buf,
-          one ? "Au moins %d thème doit rester choisi." : "Au moins %d thèmes doivent rester choisis.",
-          minimum);
-      break;
-    case Language::es:
-      std::snprintf(
-          buf, sizeof buf,
-          one ? "Debe quedar al menos %d tema elegido." : "Deben quedar al menos %d temas elegidos.",
-          minimum);
-      break;
-    default:
-      std::snprintf(
-          buf, sizeof buf,
-          one ? "At least %d theme needs to be selected." : "At least %d themes need to be selected.",
-          minimum);
-      break;
-  }
-  return buf;
+std::string GalleryUI::MinimumHint(int minimum) {
+  std::string text = MenuWord(minimum == 1 ? "GalleryMinimumOne" : "GalleryMinimumMany");
+  if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(minimum));
+  return text;
 }
 
 void GalleryUI::OnClickItem(eng::Node* item, const GalleryData& gd) {
@@ -123,8 +102,7 @@ void GalleryUI::OnClickItem(eng::Node* item, const GalleryData& gd) {
     GalleryModel::UseGallery(gd.id);
   } else if (!GalleryModel::UnloadGallery(gd.id)) {
     int minimum = JsonExtention::GetInt(Config::Instance().commonNode(), "minGalleryCount");
-    if (MenuLinks::Get().showHint)
-      MenuLinks::Get().showHint(MinimumHint(minimum, Device::Localization().Current()));
+    if (MenuLinks::Get().showHint) MenuLinks::Get().showHint(MinimumHint(minimum));
   }
   InitSingleItem(item, gd);
 }

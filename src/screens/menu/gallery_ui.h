@@ -7,7 +7,6 @@
 
 #include "engine/components.h"
 #include "game/config.h"
-#include "platform/localization.h"
 #include "ui/ui_base.h"
 
 namespace qm {
@@ -33,8 +32,9 @@ class GalleryUI : public UIBase {
   void CloseThemes();
   void OnDestroyRoot() override;
 
-  // The hint shown when taking a theme out of use would leave fewer than the minimum.
-  static std::string MinimumHint(int minimum, Language language);
+  // The hint shown when taking a theme out of use would leave fewer than the minimum, in the
+  // current language.
+  static std::string MinimumHint(int minimum);
 };
 
 }  // namespace qm

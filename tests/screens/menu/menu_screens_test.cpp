@@ -346,7 +346,7 @@ TEST_F(MenuTest, TheLastThemesInUseStayAndTheHintSaysTheConfiguredMinimum) {
   };
   for (const Case& c : cases) {
     UseCommon(R"({"defaultGallery":[1,2],"minGalleryCount":)" + std::to_string(c.minimum) + "}");
-    device.localization.language = c.language;
+    qm::Device::Use(std::make_unique<qm::TableLocalization>(c.language));  // the shipped words
     device.toast.shown.clear();
     auto gallery = qm::GalleryUI::Create();
     Settle();
