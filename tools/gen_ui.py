@@ -340,7 +340,7 @@ def gold_not_enough_ui():
     tree = popup_root("GoldNotEnoughUI", [card("Panel", (w, h), pos=(0, 60), children=[
         node("Top", rect((0, h / 2 - 80), (w - 80, 130)), None, [
             node("Image", stretch(), [image(BAND, radius=40, ray=False)], [
-                node("TitleText", rect((0, 0), (w - 240, 120)), [text("Not Enough Gold", 58, WHITE, True)])])]),
+                node("TitleText", rect((0, 0), (w - 240, 120)), [text("Not Enough Gold", 48, WHITE, True)])])]),
         close_button((w / 2 - 40, h / 2 - 40)),
         gold_pill("Gold", (0, 540), width=360),
         node("HintText", rect((0, 420), (820, 120)), [text("", 42, INK_SOFT)]),
