@@ -17,6 +17,7 @@
 #include "platform/device.h"
 #include "screens/level/guide_ui.h"
 #include "screens/level/item.h"
+#include "screens/level/level_words.h"
 #include "screens/level/lose_ui.h"
 #include "screens/level/pause_ui.h"
 #include "screens/level/reborn_ui.h"
@@ -504,7 +505,7 @@ void GameUI::FrameUpdate(double dt) {
 
 void GameUI::Guide() {
   if (!bombItem || SaveModel::GetPlayer().bobmGuide) return;
-  GuideUI::Create(bombItem->GetNode(), nullptr, BOMB_GUIDE_TIP);
+  GuideUI::Create(bombItem->GetNode(), nullptr, LevelWord(BOMB_GUIDE_TIP, "LevelBombTip"));
   SaveModel::GetPlayer().bobmGuide = true;
   SaveModel::ForceStorageSave();
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "screens/level/level_words.h"
 #include "ui/view_utils.h"
 
 namespace qm {
@@ -58,6 +59,7 @@ void GuideUI::Build() {
 
 void GuideUI::Attach() {
   SetText("GuideTipLabel", tip);
+  SetText("GuideTip/Ok", LevelWord("Tap anywhere to continue", "LevelGuideContinue"));
   if (eng::Engine* e = eng::Engine::Current()) e->Layout();  // fresh rectangles to place by
   if (oriObj && !oriObj->IsDestroyed()) {
     clone = CloneLook(*oriObj, *root);

@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/level_links.h"
+#include "screens/level/level_words.h"
 
 namespace qm {
 
@@ -31,7 +32,7 @@ void LoseUI::Attach() {
   AddBtnListener("NoAdBtn", [this] { OnClickNoAdBtn(); });
   SetText("AdBtn/Text", std::to_string(addGoldValue));
   SetText("ReStartBtn/Text", Device::Text(TextKey::LoseUI_Restart));
-  SetText("TitleText", "YOU LOSE!");
+  SetText("TitleText", LevelWord("YOU LOSE!", "LevelLoseTitle"));
   SetText("CheckPointText",
           Device::Text(TextKey::LoseUI_LevelText) + " " + std::to_string(SaveModel::GetPlayer().level));
   SetText("TimeOutText", Device::Text(TextKey::LoseUI_TimeOutText));

@@ -9,6 +9,7 @@
 #include "game/outcome.h"
 #include "platform/device.h"
 #include "screens/level/game_ui.h"
+#include "screens/level/level_words.h"
 #include "screens/level/surprise_reward_ui.h"
 
 namespace qm {
@@ -47,7 +48,7 @@ void WinUI::Attach() {
   AddBtnListener("AdBtn", [this] { OnClickAdBtn(); });
   AddBtnListener("EvaluateBtn", [this] { OnClickEvaluateBtn(); });
   AddBtnListener("ShareBtn", [this] { OnClickShareBtn(); });
-  SetText("TitleText", "YOU WIN\xEF\xBC\x81");
+  SetText("TitleText", LevelWord("YOU WIN\xEF\xBC\x81", "LevelWinTitle"));
   SetText("CheckPointText", Device::Text(TextKey::WinUI_LevelText) + " " + std::to_string(level));
   SetText("StarBg/StarValue", std::to_string(starValue));
   SetText("StarBg/GoldValue", "+" + std::to_string(starAddGoldValue));

@@ -5,8 +5,10 @@
 
 #include "core/json_extention.h"
 #include "core/task_runner.h"
+#include "platform/table_localization.h"
 #include "screens/level/hint_ui.h"
 #include "screens/level/level_screen_fixture.h"
+#include "screens/level/lose_ui.h"
 #include "screens/level/win_ui.h"
 
 namespace qmtest {
@@ -305,6 +307,49 @@ TEST_F(LevelScreenTest, TheFirstBombIsSpotlitOnceAndItsFuseWaitsMeanwhile) {
 
   Open(level, {});  // the next bomb level: no guide
   EXPECT_EQ(ui->GetForm("GuideUI"), nullptr);
+}
+
+TEST_F(LevelScreenTest, TheFixedTitlesStayEnglishInEnglishAndComeFromTheWordTablesOtherwise) {
+  struct Case {
+    qm::Language language;
+    const char* win;
+    const char* lose;
+    const char* bombTip;
+    const char* tapToContinue;
+  };
+  const Case cases[] = {
+      {qm::Language::en, "YOU WIN\xEF\xBC\x81", "YOU LOSE!",
+       "Get bomb card of connecting to avoid exploading or you will fail!", "Tap anywhere to continue"},
+      {qm::Language::fr, "GAGN\xC3\x89\xE2\x80\xAF!", "PERDU\xE2\x80\xAF!",
+       "Reliez les cartes bombe avant qu\xE2\x80\x99"
+       "elles n\xE2\x80\x99"
+       "explosent, sinon c\xE2\x80\x99"
+       "est perdu\xE2\x80\xAF!",
+       "Touchez l\xE2\x80\x99\xC3\xA9"
+       "cran pour continuer"},
+      {qm::Language::es, "\xC2\xA1GANASTE!", "\xC2\xA1PERDISTE!",
+       "\xC2\xA1Une las cartas bomba antes de que exploten o perder\xC3\xA1s!",
+       "Toca la pantalla para continuar"},
+  };
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(qm::LanguageCode(c.language)));
+    qm::Device::Use(std::make_unique<qm::TableLocalization>(c.language));  // the shipped words
+    Player().bobmGuide = false;
+    Open(level, kBombBoard);
+    qm::UIManager::FormPtr guide = ui->GetForm("GuideUI");
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(h->Text(guide->root->Path() + "/GuideTip/GuideTipLabel"), c.bombTip);
+    EXPECT_EQ(h->Text(guide->root->Path() + "/GuideTip/Ok"), c.tapToContinue);
+    ASSERT_TRUE(h->Tap(guide->root->Path() + "/Button"));  // closed, so the next language opens its own
+    h->Frames(2);
+    auto win = qm::WinUI::Create(1, 1);
+    EXPECT_EQ(h->Text(win->root->Path() + "/Panel/TitleText"), c.win);
+    auto lose = qm::LoseUI::Create();
+    EXPECT_EQ(h->Text(lose->root->Path() + "/Panel/TitleText"), c.lose);
+  }
+  EXPECT_FALSE(h->Log().Contains("text missing")) << "a level word is missing in a table";
 }
 
 TEST_F(LevelScreenTest, AMessageClosesItselfAfterTwoSecondsAndANewOneReplacesIt) {
