@@ -36,6 +36,8 @@ void LoadingUI::Awake() {
   StartLoad();
   ChangeTip();
   ViewUtils::SetText(loadingLabel, "", Device::Text(TextKey::Loading_UI));
+  if (subtitleLabel)
+    ViewUtils::SetText(subtitleLabel, "", Device::Localization().MenuText("LoadingSubtitle"));
 }
 
 void LoadingUI::StartLoad() {

@@ -24,6 +24,7 @@ class LoadingUI : public eng::Component {
 
   eng::Text* progressLabel = nullptr;
   eng::Node* loadingLabel = nullptr;
+  eng::Node* subtitleLabel = nullptr;  // the line under the title, in the player's language
   eng::Text* tipsLabel = nullptr;
   eng::Image* progressImg = nullptr;
   float currentProgress = 0;

@@ -71,6 +71,10 @@ void RegisterUiKinds() {
     };
     c->progressLabel = text("progressLabel");
     c->tipsLabel = text("tipsLabel");
+    if (p.Has("subtitleLabel")) {
+      c->subtitleLabel = n.Find(p.String("subtitleLabel"));
+      if (!c->subtitleLabel) p.Fail("\"subtitleLabel\" names a missing node");
+    }
     if (p.Has("loadingLabel")) {
       c->loadingLabel = n.Find(p.String("loadingLabel"));
       if (!c->loadingLabel) p.Fail("\"loadingLabel\" names a missing node");

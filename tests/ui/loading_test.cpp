@@ -66,6 +66,21 @@ TEST_F(Loading, TheBarRisesToFullAndOpensTheGameExactlyOnce) {
   EXPECT_TRUE(h.Exists("GameRoot"));
 }
 
+// The line under the title follows the player's language like the caption (the tips are the
+// game's fixed English texts).
+struct LoadingInOtherLanguages : Loading {};
+TEST_F(LoadingInOtherLanguages, TheSubtitleComesFromTheWordTable) {
+  const std::pair<qm::Language, const char*> cases[] = {
+      {qm::Language::en, "Match the tiles, clear the board!"},
+      {qm::Language::fr, "Reliez les tuiles, videz le plateau\u202f!"},
+      {qm::Language::es, "\u00a1Une las fichas, vac\u00eda el tablero!"}};
+  for (const auto& [lang, text] : cases) {
+    qm::Device::Use(std::make_unique<qm::TableLocalization>(lang));
+    h.LoadScene("Loading");
+    EXPECT_EQ(h.Text("LoadingScene/Content/Subtitle"), text) << qm::LanguageCode(lang);
+  }
+}
+
 TEST_F(Loading, TipsComeFromTheListAndChangeEveryTwoSeconds) {
   const auto& tips = qm::LoadingUI::TIPS();
   ASSERT_EQ(tips.size(), 3u);
