@@ -61,6 +61,17 @@ class Text : public Component {
   VAlign valign = VAlign::Middle;
   bool wrap = true;
   bool raycastTarget = false;  // labels do not catch the pointer unless asked to
+
+  // Takes another label's words and look (not its hit-testing), for labels made as copies.
+  void CopyLook(const Text& o) {
+    text = o.text;
+    font = o.font;
+    size = o.size;
+    color = o.color;
+    halign = o.halign;
+    valign = o.valign;
+    wrap = o.wrap;
+  }
 };
 
 class Button : public Component {

@@ -63,12 +63,7 @@ void CustomScroll::Init(int32_t theTxtAmount, int32_t theStartNum) {
     eng::Node* copy = content->GetWorld().CreateNode("tmp", content);
     copy->rect = templateTxt->GetNode()->rect;
     auto* t = copy->Add<eng::Text>();
-    t->text = templateTxt->text;
-    t->font = templateTxt->font;
-    t->size = templateTxt->size;
-    t->color = templateTxt->color;
-    t->halign = templateTxt->halign;
-    t->valign = templateTxt->valign;
+    t->CopyLook(*templateTxt);
     copy->SetSiblingIndex(i + 1);
     textArray[static_cast<size_t>(i)] = t;
   }

@@ -27,14 +27,7 @@ eng::Node* CloneLook(const eng::Node& source, eng::Node& parent) {
     c->raycastTarget = false;
   }
   if (const auto* txt = source.Get<eng::Text>()) {
-    auto* c = n->Add<eng::Text>();
-    c->text = txt->text;
-    c->font = txt->font;
-    c->size = txt->size;
-    c->color = txt->color;
-    c->halign = txt->halign;
-    c->valign = txt->valign;
-    c->wrap = txt->wrap;
+    n->Add<eng::Text>()->CopyLook(*txt);
   }
   if (const auto* g = source.Get<eng::CanvasGroup>()) n->Add<eng::CanvasGroup>()->alpha = g->alpha;
   for (size_t i = 0; i < source.ChildCount(); ++i) CloneLook(*source.Child(i), *n);
