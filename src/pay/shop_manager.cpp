@@ -57,7 +57,14 @@ void ShopManager::Awake() {
     for (size_t i = 0; i < n.ChildCount(); ++i) collect(*n.Child(i));
   };
   collect(*GetNode());
-  for (ShopBtn* b : shopBtns) b->Init();
+  // Without a payment server the buttons give way to a line that says so, rather than a
+  // purchase panel whose order can only fail.
+  bool available = PaymentCtrl::Available();
+  for (ShopBtn* b : shopBtns) {
+    b->GetNode()->SetActive(available);
+    if (available) b->Init();
+  }
+  payview::SetActive(GetNode()->Find("Unavailable"), !available);
 }
 
 void ShopManager::OnDestroy() {
