@@ -87,8 +87,10 @@ std::string ContactUs::ContactMail(const std::string& address, const std::string
 }
 
 void ContactUs::ContactUsClick() {
+  // A build without a support address says so rather than open a mail to nobody.
   std::string address = BuildSettings::GetString("supportMail", "QM_SUPPORT_MAIL");
-  Device::Opener().Open(ContactMail(address, Device::Info().DeviceName(), Device::Info().AppVersion()));
+  Device::OpenLink(
+      address.empty() ? "" : ContactMail(address, Device::Info().DeviceName(), Device::Info().AppVersion()));
 }
 
 void RegisterShopComponents() {
