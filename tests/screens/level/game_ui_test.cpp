@@ -3,13 +3,18 @@
 // home and restart, props for gold, the lucky reward, the guides and the counting gold.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/json_extention.h"
 #include "core/task_runner.h"
+#include "game/outcome.h"
 #include "platform/table_localization.h"
 #include "screens/level/hint_ui.h"
 #include "screens/level/level_screen_fixture.h"
 #include "screens/level/lose_ui.h"
 #include "screens/level/win_ui.h"
+#include "support/kill_after.h"
+#include "support/test_env.h"
 
 namespace qmtest {
 namespace {
@@ -389,6 +394,71 @@ TEST_F(LevelScreenTest, AMessageClosesItselfAfterTwoSecondsAndANewOneReplacesIt)
   EXPECT_EQ(Messages(*h), Shown{"two"});
   h->Seconds(0.6);
   EXPECT_EQ(Messages(*h), Shown{});
+}
+
+// A crash the moment the win screen is up, or a revive has been given, loses neither: both
+// are on disk by then, with the store's writer thread running as in the game.
+TEST_F(LevelScreenTest, AKillRightAfterTheWinScreenOrARevivedLevelLosesNothing) {
+  const int bombLevel =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  struct Case {
+    const char* what;
+    std::function<bool()> play;
+    std::function<void(const qm::Save&)> check;
+  } cases[] = {
+      {"win",
+       [&] {
+         Open(2, {"AABB", "....", "....", "....", "....", "...."});
+         if (!TapPair({1, 1}, {1, 2})) return false;
+         h->Seconds(12);
+         if (!TapPair({1, 3}, {1, 4})) return false;
+         for (int f = 0; f < 240 && TopPopUp() != "WinUI"; ++f) h->Frames(1);
+         return TopPopUp() == "WinUI";
+       },
+       [](const qm::Save& s) {
+         EXPECT_EQ(s.level, 3);
+         EXPECT_TRUE(s.currentLevel.itemTypeList.empty());
+         EXPECT_EQ(s.gold, 300 + qm::ComputeWinGold(4, 12).total);  // four stars, twelve seconds
+       }},
+      {"revive",
+       [&] {
+         Player().level = bombLevel;
+         SaveBoard(kBombBoard);
+         Player().currentLevel.levelRemainTime = 3;
+         Open(bombLevel);
+         if (!TapPair({2, 1}, {2, 2})) return false;
+         h->Seconds(3.5);
+         if (TopPopUp() != "RebornUI") return false;
+         device.ads.videoAnswer = true;
+         if (!h->Tap(ui->_StaPopUpForms.back()->root->Path() + "/Panel/AdRebornBtn")) return false;
+         return TopPopUp().empty();
+       },
+       [&](const qm::Save& s) {
+         EXPECT_EQ(s.currentLevel.level, bombLevel);
+         EXPECT_EQ(s.currentLevel.levelRemainTime, 120);
+         EXPECT_EQ(s.currentLevel.itemTypeList.size(), 10u * 7u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int round = 0; round < 8; ++round) {
+      TempDir dir;
+      ASSERT_TRUE(KillRightAfter([&] {
+        h->Prefs().Open(dir.File("prefs.json"));
+        h->Prefs().StartWriter();
+        qm::SaveModel::ForceStorageSave();  // the record as it was before, on disk
+        return h->Prefs().FlushAndWait() && c.play();
+      })) << "round "
+          << round;
+      eng::PrefStore disk;
+      disk.Open(dir.File("prefs.json"));
+      qm::SaveReadResult kept = qm::FromJson(disk.GetString("USER_SAVE"));
+      ASSERT_TRUE(kept.isRecord) << "round " << round;
+      SCOPED_TRACE("round " + std::to_string(round));
+      c.check(kept.save);
+      if (HasFailure()) break;
+    }
+  }
 }
 
 }  // namespace
