@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
@@ -364,8 +365,9 @@ int main(int argc, char** argv) {
   const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
   if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
-    int faults = qm::CheckConfig(assets, std::cout);
-    faults += qm::CheckLocalization(assets, std::cout);
+    std::vector<std::string> themes;
+    int faults = qm::CheckConfig(assets, std::cout, &themes);
+    faults += qm::CheckLocalization(assets, std::cout, themes);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
@@ -416,6 +418,11 @@ int main(int argc, char** argv) {
   if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
     std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),
                  prefs.FailedWrites() == 1 ? "" : "s", dataDir.c_str());
+    if (code == 0) code = 4;
+  }
+  if (prefs.Unreadable() && (opt.headless || !opt.script.empty())) {
+    std::fprintf(stderr, "quillmar: the preference file in %s could not be read; progress was not kept\n",
+                 dataDir.c_str());
     if (code == 0) code = 4;
   }
   return code;

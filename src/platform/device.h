@@ -27,6 +27,11 @@ class Device {
 
   // The text of a word identifier in the current language.
   static std::string Text(TextKey key) { return Localization().Get(key); }
+  // One of the game's fixed English texts: as written in English; in the other languages the
+  // word table's "Menu" text under id.
+  static std::string FixedText(const std::string& english, const std::string& id) {
+    return Localization().Current() == Language::en ? english : Localization().MenuText(id);
+  }
 
   // Opens an address for the player. An empty one (not set up in this build) or one nothing on
   // this device can open is said in a short toast in the player's language instead; false then.
