@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/log.h"
@@ -24,23 +26,48 @@ DesktopUrlOpener::~DesktopUrlOpener() {
 }
 
 void DesktopUrlOpener::Reap(bool wait) {
-  children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                 [wait](int pid) {
-                                   int status = 0;
-                                   pid_t r = waitpid(pid, &status, wait ? 0 : WNOHANG);
-                                   return r != 0;  // done, or not ours any more
-                                 }),
-                  children_.end());
+  auto now = std::chrono::steady_clock::now();
+  bool failed = false;
+  children_.erase(
+      std::remove_if(children_.begin(), children_.end(),
+                     [&](const Child& child) {
+                       int status = 0;
+                       pid_t r = waitpid(child.pid, &status, wait ? 0 : WNOHANG);
+                       if (r == 0) return false;  // still running
+                       // An opener that gives up does so at once; a browser it ran
+                       // in the foreground may end with any code much later.
+                       bool early = now - child.started < kFailureWindow;
+                       if (r == child.pid && early && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                         failed = true;
+                       return true;  // done, or not ours any more
+                     }),
+      children_.end());
+  if (failed) {
+    eng::Log::Warning(program_ + " could not open the address");
+    if (onFailed) onFailed();
+  }
+}
+
+bool DesktopUrlOpener::MayOpenFile(const std::string& path) const {
+  return IsRegularFileInside(path, filesFolder_);
 }
 
 void DesktopUrlOpener::WaitAll() {
   Reap(true);
 }
 
+void DesktopUrlOpener::Poll() {
+  if (!children_.empty()) Reap(false);
+}
+
 bool DesktopUrlOpener::Open(const std::string& url) {
   Reap(false);
   if (!IsOpenableUrl(url)) {
-    eng::Log::Warning("refused to open an address that is not http, https or mailto");
+    eng::Log::Warning("refused to open an address that is not http, https, mailto or a local file");
+    return false;
+  }
+  if (std::string path = LocalPathOf(url); !path.empty() && !MayOpenFile(path)) {
+    eng::Log::Warning("refused to open a local file outside the game's documents");
     return false;
   }
   std::vector<char*> argv = {const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()), nullptr};
@@ -50,7 +77,7 @@ bool DesktopUrlOpener::Open(const std::string& url) {
     eng::Log::Warning("cannot start " + program_ + ": " + std::strerror(err));
     return false;
   }
-  children_.push_back(pid);
+  children_.push_back({pid, std::chrono::steady_clock::now()});
   eng::Log::Info("opening an address with " + program_);
   return true;
 }

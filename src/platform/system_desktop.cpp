@@ -4,8 +4,10 @@
 
 namespace qm {
 
-std::unique_ptr<UrlOpener> MakeSystemUrlOpener() {
-  return std::make_unique<DesktopUrlOpener>();
+std::unique_ptr<UrlOpener> MakeSystemUrlOpener(const std::string& documentsFolder) {
+  auto opener = std::make_unique<DesktopUrlOpener>();
+  opener->AllowFilesUnder(documentsFolder);
+  return opener;
 }
 
 std::unique_ptr<DeviceInfoService> MakeSystemDeviceInfo(const std::string& appVersion) {

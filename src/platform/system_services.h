@@ -13,7 +13,8 @@
 
 namespace qm {
 
-std::unique_ptr<UrlOpener> MakeSystemUrlOpener();
+// Opens local files only from documentsFolder (the game's documents).
+std::unique_ptr<UrlOpener> MakeSystemUrlOpener(const std::string& documentsFolder);
 std::unique_ptr<DeviceInfoService> MakeSystemDeviceInfo(const std::string& appVersion);
 // The language the system asks for (en, fr or es; English otherwise).
 Language SystemLanguage();

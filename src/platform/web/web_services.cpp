@@ -51,20 +51,38 @@ std::string JsString(int what) {
   return Take(qm_js_string(what));
 }
 
+// Pages open in a new tab, mail in the mail program. The game's documents are files of the
+// page's resource store; the page's server has the same files in its Docs/ folder, which the
+// tab opens instead.
 class WebUrlOpener : public UrlOpener {
  public:
+  explicit WebUrlOpener(std::string documentsFolder) : documents_(std::move(documentsFolder)) {}
   bool Open(const std::string& url) override {
     if (!IsOpenableUrl(url)) {
-      eng::Log::Warning("refused to open an address that is not http, https or mailto");
+      eng::Log::Warning("refused to open an address that is not http, https, mailto or a local file");
       return false;
     }
-    if (!qm_js_open(url.c_str())) {
+    std::string address = url;
+    if (std::string path = LocalPathOf(url); !path.empty()) {
+      if (!IsRegularFileInside(path, documents_)) {
+        eng::Log::Warning("refused to open a local file outside the game's documents");
+        return false;
+      }
+      std::string prefix = documents_ + "/";
+      address = "Docs/" +
+                (path.rfind(prefix, 0) == 0 ? path.substr(prefix.size()) : path.substr(path.rfind('/') + 1));
+    }
+    if (!qm_js_open(address.c_str())) {
       eng::Log::Warning("the browser did not open a new tab (pop-ups blocked?)");
+      if (onFailed) onFailed();
       return false;
     }
     eng::Log::Info("opening an address in a new tab");
     return true;
   }
+
+ private:
+  std::string documents_;
 };
 
 class WebDeviceInfo : public DeviceInfoService {
@@ -107,8 +125,8 @@ std::unique_ptr<WebView> MakeSystemWebView() {
   return std::make_unique<TabWebView>();
 }
 
-std::unique_ptr<UrlOpener> MakeSystemUrlOpener() {
-  return std::make_unique<WebUrlOpener>();
+std::unique_ptr<UrlOpener> MakeSystemUrlOpener(const std::string& documentsFolder) {
+  return std::make_unique<WebUrlOpener>(documentsFolder);
 }
 
 std::unique_ptr<DeviceInfoService> MakeSystemDeviceInfo(const std::string& appVersion) {
