@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
@@ -365,8 +366,9 @@ int main(int argc, char** argv) {
   const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
   if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
-    int faults = qm::CheckConfig(assets, std::cout);
-    faults += qm::CheckLocalization(assets, std::cout);
+    std::vector<std::string> themes;
+    int faults = qm::CheckConfig(assets, std::cout, &themes);
+    faults += qm::CheckLocalization(assets, std::cout, themes);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/templates.h"
+#include "pay/fb_statistics.h"
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl.h"
 #include "platform/device.h"
@@ -46,7 +47,7 @@ void ShopBtn::Credit() const {
 void ShopBtn::CreditCoins(int32_t coin) {
   if (auto& close = ShopManager::CloseGoldShop()) close();
   SaveModel::AddGold(coin, true);
-  Device::Toast().Show("Successful purchase " + std::to_string(coin) + " coins!", 3, kToastGreen);
+  ShowPurchaseToast(coin);
 }
 
 void ShopManager::Awake() {
@@ -68,7 +69,11 @@ void ContactUs::Start() {
   contactUsBtn = payview::Get<eng::Button>(GetNode(), "ContactUsBtn");
   versionTxt = payview::Get<eng::Text>(GetNode(), "VersionTxt");
   payview::OnClick(contactUsBtn, [this] { ContactUsClick(); });
-  payview::SetText(versionTxt, "Version " + Device::Info().AppVersion());
+  payview::SetText(versionTxt, VersionLine(Device::Info().AppVersion()));
+}
+
+std::string ContactUs::VersionLine(const std::string& version) {
+  return FillIn(Device::FixedText("Version " + version, "ContactVersion"), version);
 }
 
 std::string ContactUs::ContactMail(const std::string& address, const std::string& device,

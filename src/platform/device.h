@@ -27,6 +27,11 @@ class Device {
 
   // The text of a word identifier in the current language.
   static std::string Text(TextKey key) { return Localization().Get(key); }
+  // One of the game's fixed English texts: as written in English; in the other languages the
+  // word table's "Menu" text under id.
+  static std::string FixedText(const std::string& english, const std::string& id) {
+    return Localization().Current() == Language::en ? english : Localization().MenuText(id);
+  }
 
   // Installs an implementation of one of the services above and returns it, typed as given:
   //   auto& ads = Device::Use(std::make_unique<FakeAds>());

@@ -27,11 +27,16 @@ TEST(CheckConfigFlag, ShippedDataPassesAndABrokenCopyNamesEachFault) {
                     R"({"defaultGallery":[1,99],"minGalleryCount":2,"adGold":50,"luckyRewardsGameNum":3,)"
                     R"("rewardsProbability":[{"gold":5,"probability":0}]})");
   std::filesystem::remove(copy / "Images/Themes/ocean/img_ocean_7.png");
+  // A theme the Spanish table does not name.
+  std::string es = qmtest::ReadFile((copy / "Config/Localization/es.json").string());
+  es.replace(es.find("\"garden\""), 8, "\"jardin\"");
+  qmtest::WriteFile(copy / "Config/Localization/es.json", es);
   qmtest::Outcome bad = RunApp("--check-config --assets " + copy.string());
   EXPECT_EQ(bad.code, 1) << bad.output;
   EXPECT_NE(bad.output.find("configuration under " + copy.string() + ": faults found"), std::string::npos)
       << bad.output;
-  for (const char* fault : {"img_ocean_7", "default theme 99 does not exist", "weights sum to 0"})
+  for (const char* fault : {"img_ocean_7", "default theme 99 does not exist", "weights sum to 0",
+                            "Config/Localization/es: no name for the theme garden"})
     EXPECT_NE(bad.output.find(fault), std::string::npos) << fault << "\n" << bad.output;
 }
 

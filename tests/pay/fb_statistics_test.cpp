@@ -10,6 +10,7 @@
 #include "game/config.h"
 #include "pay/sdk_interface.h"
 #include "platform/fakes.h"
+#include "platform/table_localization.h"
 #include "support/harness.h"
 
 namespace qm {
@@ -51,6 +52,31 @@ TEST_F(FBstatisticsTest, CoinPackGrantsGoldWithTheGoldScreenMessageAndToast) {
   EXPECT_FALSE(h.Prefs().HasKey("isRemoveAds"));
   // The gold is saved, not only in memory.
   EXPECT_NE(h.Prefs().GetString("USER_SAVE").find("\"gold\":1500"), std::string::npos);
+}
+
+// The fixed English toasts stay as written; French and Spanish players read the word tables.
+TEST_F(FBstatisticsTest, PurchaseToastsSpeakThePlayersLanguage) {
+  const struct {
+    Language lang;
+    const char *coins, *removeAds;
+  } cases[] = {
+      {Language::en, "Successful purchase 500 coins!", "Successful remove ads !"},
+      {Language::fr, "Achat r\u00e9ussi\u202f: 500 pi\u00e8ces\u202f!",
+       "Publicit\u00e9s supprim\u00e9es\u202f!"},
+      {Language::es, "\u00a1Compra realizada: 500 monedas!", "\u00a1Anuncios eliminados!"},
+  };
+  for (const auto& c : cases) {
+    Device::Use(std::make_unique<TableLocalization>(c.lang));
+    device.toast.shown.clear();
+    fb->MakeBuyProduct(3);
+    ASSERT_TRUE(device.store.Complete(IAPOperationStatus::success));
+    fb->OnClickRemoveAds();
+    ASSERT_TRUE(device.store.Complete(IAPOperationStatus::success));
+    ASSERT_EQ(device.toast.shown.size(), 2u);
+    EXPECT_EQ(device.toast.shown[0].text, c.coins);
+    EXPECT_EQ(device.toast.shown[1].text, c.removeAds);
+  }
+  EXPECT_FALSE(h.Log().Contains("text missing"));
 }
 
 TEST_F(FBstatisticsTest, RemoveAdsSetsTheKeyAndPaysNoGold) {

@@ -491,6 +491,11 @@ TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
       {"ConfirmDialogUI/Panel/TextContent", "The board is dealt again and the clock restarts.",
        "Le plateau est redistribué et le chrono repart.",
        "El tablero se reparte de nuevo y el reloj vuelve a empezar."},
+      // A theme's name: the configuration's in English, the table's in the others.
+      {"GalleryUI/Panel/Scroll/Content/GalleryItem/Title", "Fruit & Veg", "Fruits et légumes",
+       "Frutas y verduras"},
+      {"SettingUI/Panel/ContactUs/VersionTxt", "Version 0.0.0-test", "Version 0.0.0-test",
+       "Versión 0.0.0-test"},
   };
   std::map<std::string, std::string> seen;  // label identifier or caption path -> text shown
   for (const char* form : {"MainUI", "SettingUI", "GoldNotEnoughUI", "GetGoldUI", "GalleryUI", "NoviceGuide",
