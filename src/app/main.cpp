@@ -23,7 +23,6 @@
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
 #include "pay/pay_gallery.h"
-#include "pay/sdk_interface.h"
 #include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
@@ -35,7 +34,6 @@
 #include "screens/level/autoplay.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
-#include "screens/level/level_links.h"
 #include "screens/menu/focus_pause.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
@@ -224,7 +222,11 @@ int Parse(int argc, char** argv, Options& o) {
 void InstallDeviceServices(const Options& opt) {
   qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
-  qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
+  // Local files only from the documents shipped with the game; an opener that gives up (no
+  // browser or mail program) is told to the player.
+  auto& opener = qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
+  opener.AllowFilesUnder(qm::Device::DocumentsFolder());
+  opener.onFailed = [] { qm::Device::Say("OpenFailed"); };
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
   qm::Device::Use(std::make_unique<qm::DesktopToast>());
   static qm::SimulatedServiceViews views;  // outlives the services, which point at it
@@ -236,9 +238,6 @@ void InstallDeviceServices(const Options& opt) {
   // The main menu's Play opens the level; its short hints are the level screens' message.
   qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
   qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
-  // The lose screen's rating and share buttons reach the platform's prompts.
-  qm::LevelLinks::Get().evaluate = [] { qm::SDKInterface::Instance().Evaluate(); };
-  qm::LevelLinks::Get().share = [] { qm::SDKInterface::Instance().Share(); };
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.

@@ -10,6 +10,7 @@
 #include "game/outcome.h"
 #include "platform/table_localization.h"
 #include "screens/level/hint_ui.h"
+#include "screens/level/level_links.h"
 #include "screens/level/level_screen_fixture.h"
 #include "screens/level/lose_ui.h"
 #include "screens/level/win_ui.h"
@@ -367,6 +368,49 @@ TEST_F(LevelScreenTest, TheFixedTitlesStayEnglishInEnglishAndComeFromTheWordTabl
     EXPECT_EQ(h->Text(ui->_StaPopUpForms.back()->root->Path() + "/Panel/TitleText"), c.lose);
   }
   EXPECT_FALSE(h->Log().Contains("text missing")) << "a level word is missing in a table";
+}
+
+// The small buttons of the win and lose screens answer every tap: what this device cannot do is
+// said in a toast in the player's language, what it can (a share mail) is done.
+TEST_F(LevelScreenTest, TheWinAndLoseScreensSmallButtonsSayWhatThisDeviceCannotDo) {
+  qm::LevelLinks::Reset();
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(qm::Language::fr));
+  auto word = [](const char* id) { return qm::Device::Localization().ServiceText(id); };
+  auto toasts = [&] {
+    std::vector<std::string> out;
+    for (auto& t : device.toast.shown) out.push_back(t.text);
+    device.toast.shown.clear();
+    return out;
+  };
+  auto top = [&](const std::string& button) {
+    return ui->_StaPopUpForms.back()->root->Path() + "/Panel/" + button;
+  };
+  // Won through taps.
+  Open(2, {"AA..", "....", "....", "....", "....", "...."});
+  ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+  h->Seconds(1.6);
+  ASSERT_EQ(TopPopUp(), "WinUI");
+  ASSERT_TRUE(h->Tap(top("EvaluateBtn")));  // this build has no rating page
+  EXPECT_EQ(toasts(), std::vector<std::string>{word("LinkUnset")});
+  ASSERT_TRUE(h->Tap(top("ShareBtn")));  // a share mail, opened
+  EXPECT_EQ(toasts(), std::vector<std::string>{});
+  ASSERT_EQ(device.opener.opened.size(), 1u);
+  EXPECT_EQ(device.opener.opened[0].rfind("mailto:?subject=Quillmar", 0), 0u);
+  device.opener.answer = false;  // no mail program
+  ASSERT_TRUE(h->Tap(top("ShareBtn")));
+  EXPECT_EQ(toasts(), std::vector<std::string>{word("OpenFailed")});
+  // Lost through the clock.
+  ASSERT_TRUE(h->Tap(top("ReStartBtn")));
+  h->Frames(2);
+  ASSERT_NE(Game(), nullptr);
+  Game()->play().GameOver();
+  h->Seconds(6);
+  ASSERT_EQ(TopPopUp(), "LoseUI");
+  ASSERT_TRUE(h->Tap(top("EvaluateBtn")));
+  ASSERT_TRUE(h->Tap(top("NoAdBtn")));
+  EXPECT_EQ(toasts(), (std::vector<std::string>{word("LinkUnset"), word("ServiceUnavailable")}));
+  EXPECT_EQ(word("ServiceUnavailable"), "Non disponible sur cet appareil");
+  EXPECT_EQ(word("LinkUnset"), "Non disponible dans cette version");
 }
 
 // The texts of the messages on screen.
