@@ -20,6 +20,7 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "platform/desktop_store.h"
 #include "platform/device.h"
 #include "platform/fakes.h"
 #include "platform/table_localization.h"
@@ -77,7 +78,7 @@ struct Options {
   int width = 540, height = 960;
   bool checkConfig = false;
   bool checkText = false;
-  bool sized = false;  // --size was given
+  bool sized = false;                    // --size was given
   std::optional<qm::Language> language;  // unset: from the system locale
   bool seeded = false;
   unsigned long long seed = 0;
@@ -324,6 +325,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> themes;
     int faults = qm::CheckConfig(assets, std::cout, &themes);
     faults += qm::CheckLocalization(assets, std::cout, themes);
+    faults += qm::CheckStoreCatalog(assets, std::cout);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
