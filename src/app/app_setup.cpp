@@ -10,7 +10,6 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "pay/pay_gallery.h"
-#include "pay/sdk_interface.h"
 #include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
@@ -20,7 +19,6 @@
 #include "platform/table_localization.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
-#include "screens/level/level_links.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
@@ -29,7 +27,11 @@ namespace qm {
 
 void InstallDeviceServices(Language language) {
   Device::Use(std::make_unique<TableLocalization>(language));
-  Device::Use(std::make_unique<DesktopUrlOpener>());
+  // Local files only from the documents shipped with the game; an opener that gives up (no
+  // browser or mail program) is told to the player.
+  auto& opener = Device::Use(std::make_unique<DesktopUrlOpener>());
+  opener.AllowFilesUnder(Device::DocumentsFolder());
+  opener.onFailed = [] { Device::Say("OpenFailed"); };
   Device::Use(std::make_unique<DesktopDeviceInfo>(QM_VERSION));
   Device::Use(std::make_unique<DesktopToast>());
   static SimulatedServiceViews views;  // outlives the services, which point at it
@@ -41,9 +43,6 @@ void InstallDeviceServices(Language language) {
   // The main menu's Play opens the level; its short hints are the level screens' message.
   MenuLinks::Get().openLevel = [] { GameUI::Create(); };
   MenuLinks::Get().showHint = [](const std::string& text) { HintUI::Create(text); };
-  // The lose screen's rating and share buttons reach the platform's prompts.
-  LevelLinks::Get().evaluate = [] { SDKInterface::Instance().Evaluate(); };
-  LevelLinks::Get().share = [] { SDKInterface::Instance().Share(); };
 }
 
 bool StartScene(eng::Engine& engine, const std::string& scene, const std::string& form) {

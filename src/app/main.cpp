@@ -385,5 +385,10 @@ int main(int argc, char** argv) {
                  prefs.FailedWrites() == 1 ? "" : "s", dataDir.c_str());
     if (code == 0) code = 4;
   }
+  if (prefs.Unreadable() && (opt.headless || !opt.script.empty())) {
+    std::fprintf(stderr, "quillmar: the preference file in %s could not be read; progress was not kept\n",
+                 dataDir.c_str());
+    if (code == 0) code = 4;
+  }
   return code;
 }

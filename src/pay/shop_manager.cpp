@@ -58,7 +58,14 @@ void ShopManager::Awake() {
     for (size_t i = 0; i < n.ChildCount(); ++i) collect(*n.Child(i));
   };
   collect(*GetNode());
-  for (ShopBtn* b : shopBtns) b->Init();
+  // Without a payment server the buttons give way to a line that says so, rather than a
+  // purchase panel whose order can only fail.
+  bool available = PaymentCtrl::Available();
+  for (ShopBtn* b : shopBtns) {
+    b->GetNode()->SetActive(available);
+    if (available) b->Init();
+  }
+  payview::SetActive(GetNode()->Find("Unavailable"), !available);
 }
 
 void ShopManager::OnDestroy() {
@@ -85,8 +92,10 @@ std::string ContactUs::ContactMail(const std::string& address, const std::string
 }
 
 void ContactUs::ContactUsClick() {
+  // A build without a support address says so rather than open a mail to nobody.
   std::string address = BuildSettings::GetString("supportMail", "QM_SUPPORT_MAIL");
-  Device::Opener().Open(ContactMail(address, Device::Info().DeviceName(), Device::Info().AppVersion()));
+  Device::OpenLink(
+      address.empty() ? "" : ContactMail(address, Device::Info().DeviceName(), Device::Info().AppVersion()));
 }
 
 void RegisterShopComponents() {

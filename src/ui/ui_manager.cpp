@@ -240,15 +240,17 @@ void UIManager::AttachUIRoot(const FormPtr& form) {
     eng::Log::Error(form->uiName + " root . strUIFormPath: " + path);
     return;
   }
+  // The view owns its form until it goes: whoever destroys the view, the form hears of it,
+  // whether or not anyone else still stores the form.
   auto* delegate = form->root->Add<BehaviourDelegate>();
   delegate->uIBase = form.get();
-  std::weak_ptr<UIBase> weak = form;
+  delegate->keepAlive = form;
   eng::Node* view = form->root;
-  delegate->RegisterWhenDestroyed([weak, view] {
-    if (auto f = weak.lock()) {
-      if (f->root == view) f->root = nullptr;
-      f->OnDestroyRoot();
-    }
+  delegate->RegisterWhenDestroyed([delegate, view] {
+    std::shared_ptr<UIBase> f = delegate->keepAlive;
+    if (!f) return;
+    if (f->root == view) f->root = nullptr;
+    f->OnDestroyRoot();
   });
   form->root->SetTag("_TagView");
   if (t.UIForms_Type == UIFormsType::PopUp) form->root->rect.z = -200;

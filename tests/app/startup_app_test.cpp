@@ -105,6 +105,23 @@ TEST(StartupErrors, UnsavableProgressIsSaidOnceAndFailsTheRun) {
   }
 }
 
+// A preference file out of reach (here a folder stands in its place, which stops root too) is
+// not damaged data: the game says so, plays on in memory, and leaves it as it was.
+TEST(StartupErrors, APreferenceFileThatCannotBeOpenedIsLeftAsItIs) {
+  qmtest::TempDir dir;
+  qmtest::WriteFile(dir.Path() / "data/prefs.json/inside", "kept");
+  qmtest::Outcome run = RunApp("--headless --scene Game --data-dir " + dir.File("data") + " --assets " +
+                               qmtest::AssetsDir().string());
+  EXPECT_EQ(run.code, 4) << run.output;
+  EXPECT_NE(run.output.find("cannot be opened (Is a directory)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("start-up done"), std::string::npos) << run.output;  // played on
+  EXPECT_NE(run.output.find("progress was not kept"), std::string::npos) << run.output;
+  EXPECT_EQ(qmtest::ReadFile(dir.Path() / "data/prefs.json/inside"), "kept");
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path() / "data")) ++entries;
+  EXPECT_EQ(entries, 1u);  // nothing kept aside, no temporary file
+}
+
 TEST(HelpFlag, SaysWhatTheSeedDoesNotFix) {
   qmtest::Outcome help = RunApp("--help");
   EXPECT_EQ(help.code, 0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "buyer_fixture.h"
+#include "core/build_settings.h"
 #include "core/message_center.h"
 #include "data/save_model.h"
 #include "game/config.h"
@@ -162,17 +163,41 @@ TEST_F(FBstatisticsTest, AnswerAfterTheHandlerIsGoneGrantsNothing) {
   EXPECT_EQ(SaveModel::GetPlayer().gold, 1000);
 }
 
-TEST(SDKInterface, OneObjectWhoseOperationsAreNotSupported) {
-  eng::LogCapture log;
+// One object everywhere. The desktop has no store prompt: rating opens the rating page when the
+// build names one and says it is not available otherwise; sharing opens a share mail. A platform
+// with neither says so.
+TEST(SDKInterface, RatingAndSharingOpenTheirLinksOrSaySo) {
+  DeviceDoubles device;
   SDKInterface& sdk = SDKInterface::Instance();
   EXPECT_EQ(&sdk, &SDKInterface::Instance());
   EXPECT_NE(dynamic_cast<SDKAndroid*>(&sdk), nullptr);
+  unsetenv("QM_RATING_URL");
+  BuildSettings::Reload();
   sdk.Evaluate();
+  ASSERT_EQ(device.toast.shown.size(), 1u);
+  EXPECT_EQ(device.toast.shown[0].text, "[LinkUnset]");
+  EXPECT_TRUE(device.opener.opened.empty());
   sdk.Share();
-  EXPECT_EQ(log.Count("Not supported"), 2);
+  ASSERT_EQ(device.opener.opened.size(), 1u);
+  EXPECT_EQ(device.opener.opened[0],
+            "mailto:?subject=Quillmar&body=Link%20the%20pairs%20with%20me%20in%20Quillmar%21");
+  setenv("QM_RATING_URL", "https://example.org/rate", 1);
+  BuildSettings::Reload();
   SDKIOS ios;
+  ios.Evaluate();
   ios.Share();
-  EXPECT_EQ(log.Count("Not supported"), 3);
+  ASSERT_EQ(device.opener.opened.size(), 3u);
+  EXPECT_EQ(device.opener.opened[1], "https://example.org/rate");
+  EXPECT_NE(device.opener.opened[2].find("https%3A%2F%2Fexample.org%2Frate"), std::string::npos);
+  unsetenv("QM_RATING_URL");
+  BuildSettings::Reload();
+  struct Bare : SDKInterface {};
+  Bare bare;
+  bare.Evaluate();
+  bare.Share();
+  ASSERT_EQ(device.toast.shown.size(), 3u);
+  EXPECT_EQ(device.toast.shown[2].text, "[ServiceUnavailable]");
+  EXPECT_EQ(device.opener.opened.size(), 3u);
 }
 
 }  // namespace

@@ -463,6 +463,44 @@ TEST_F(UiManager, AFormClosedByItsOwnButtonFinishesTheClick) {
   EXPECT_TRUE(weak.expired());
 }
 
+// Forms that their caller does not keep (a guide, a toast, a dialog opened and forgotten): the
+// view keeps its form, so closing it by its own button still runs its closing code once, and
+// the form goes with its view.
+TEST_F(UiManager, AFormNobodyStoresStillHearsItsViewGoWhenItsButtonClosesIt) {
+  struct Case {
+    const char* what;
+    qm::UIFormsType type;
+    qm::UIFormsShowMode mode;
+  };
+  const Case cases[] = {
+      {"guide", qm::UIFormsType::NoviceGuide, qm::UIFormsShowMode::NoviceGuide},
+      {"toast", qm::UIFormsType::Front, qm::UIFormsShowMode::Simple},
+      {"dialog", qm::UIFormsType::PopUp, qm::UIFormsShowMode::PopUp},
+      {"mixed", qm::UIFormsType::Middle, qm::UIFormsShowMode::Mixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int heard = 0;
+    std::weak_ptr<qm::UIBase> weak;
+    {
+      auto f = TestForm::Make(c.type, c.mode);
+      f->SetOnDestroyAction([&heard] { ++heard; });
+      f->CreateAndAttachRoot("Dialog");
+      f->AddBtnListener("CloseButton", [raw = f.get()] { raw->Close(); });
+      weak = f;
+    }
+    h->Frames(2);
+    ASSERT_FALSE(weak.expired()) << "a form on screen was let go";
+    eng::Node* view = weak.lock()->root;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(h->Tap(view->Path() + "/CloseButton"));
+    h->Frames(2);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(weak.expired()) << "the form outlived its view";
+    EXPECT_EQ(ui->GetForm("Dialog"), nullptr);
+  }
+}
+
 TEST_F(UiManager, TheBlockerFollowsItsCount) {
   struct Step {
     int delta;
