@@ -2,7 +2,9 @@
 #include "text_fit_check.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -76,6 +78,8 @@ int CheckTextFit(const TextFitRun& run, std::ostream& out) {
   }
   std::vector<std::string> names;
   int faults = 0, views = 0;
+  std::optional<std::string> hadServer;
+  if (const char* url = std::getenv("QM_PAY_REAL_URL")) hadServer = url;
   // One line for each fault, even when several views show the same label.
   std::set<std::tuple<std::string, std::string, std::string, std::string>> said;
   for (Language language : run.languages) {
@@ -91,7 +95,12 @@ int CheckTextFit(const TextFitRun& run, std::ostream& out) {
         names = TemplatePaths();
         for (const std::string& sample : FormGallery::SampleNames()) names.push_back(sample);
       }
-      for (const std::string& name : names) {
+      for (size_t pass = 0; pass < 2 * names.size(); ++pass) {
+        const std::string& name = names[pass % names.size()];
+        // Every view as a game without a payment server shows it, then with one (a placeholder
+        // address no request is made to): the web shop's buttons show only then.
+        if (pass == 0) unsetenv("QM_PAY_REAL_URL");
+        if (pass == names.size()) setenv("QM_PAY_REAL_URL", "https://payments.invalid", 1);
         ForgetRun();
         eng::Random::SeedShared(7);
         eng::NullPlatform platform(size);
@@ -117,9 +126,14 @@ int CheckTextFit(const TextFitRun& run, std::ostream& out) {
       }
     }
   }
+  if (hadServer)
+    setenv("QM_PAY_REAL_URL", hadServer->c_str(), 1);
+  else
+    unsetenv("QM_PAY_REAL_URL");
   ForgetRun();
-  out << "text fit: " << views << " views in " << run.languages.size() << " languages and " << run.sizes.size()
-      << " sizes: " << (faults ? std::to_string(faults) + " faults (above)" : "no faults") << "\n";
+  out << "text fit: " << views << " views in " << run.languages.size() << " languages and "
+      << run.sizes.size() << " sizes: " << (faults ? std::to_string(faults) + " faults (above)" : "no faults")
+      << "\n";
   return faults;
 }
 

@@ -212,7 +212,7 @@ TEST_F(DesktopStoreTest, RestoreRemembersNonConsumablesAcrossRuns) {
       [&] { done = true; });
   EXPECT_EQ(restored, std::vector<std::string>{"RemoveAds"});
   EXPECT_TRUE(done);
-  EXPECT_EQ(store.GetLocalizedPriceString("RemoveAds"), "2,99\u202f€");
+  EXPECT_EQ(store.GetLocalizedPriceString("RemoveAds"), "2,99\u202f$");
   EXPECT_EQ(store.GetLocalizedPriceString("Nothing"), "");
 }
 

@@ -570,8 +570,10 @@ TEST_P(MenuWordsTest, TheCoinShopWritesStoreAndWebPricesInOneCurrency) {
   const qm::Language language = GetParam();
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
   qm::Device::Use(std::make_unique<qm::DesktopStore>(h->Prefs(), language));
+  setenv("QM_PAY_REAL_URL", "https://payments.invalid", 1);  // the web packs show with a server
   ASSERT_TRUE(qm::FormGallery::Open("GoldNotEnoughUI"));
   Settle();
+  unsetenv("QM_PAY_REAL_URL");
   // What is left of a price without its figures: the currency as the language writes it.
   auto currency = [](const std::string& price) {
     std::string mark;
