@@ -52,6 +52,11 @@ void GameManager::Update(const eng::Time&) {
       services().playSingle("Sound/click");
   }
   if (input.BackThisFrame()) {
+    // A dialog closes as its close button would; the game quits only from a screen with none.
+    if (services().closeTopPopUp && services().closeTopPopUp()) {
+      eng::Log::Info("back key: closing the pop-up on top");
+      return;
+    }
     eng::Log::Info("back key: quitting");
     eng::InputEvent quit;
     quit.type = eng::InputEvent::Type::Quit;
