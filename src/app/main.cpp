@@ -36,6 +36,7 @@
 #include "screens/level/hint_ui.h"
 #include "screens/menu/focus_pause.h"
 #include "screens/menu/menu_links.h"
+#include "screens/menu/shortcut_keys.h"
 #include "ui/form_gallery.h"
 #include "ui/loading_ui.h"
 
@@ -284,6 +285,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   Options started = opt;
   if (opt.autoplay > 0) {
     started.scene = "Game";  // straight to the game, without the loading screen
@@ -329,6 +331,7 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   if (!StartScene(engine, opt)) return 3;
   // Build the first scene now, so that the first frame presented already shows it.
   engine.GetWorld().ProcessPending();

@@ -51,8 +51,9 @@ void GameManager::Update(const eng::Time&) {
     if (selected && selected->Get<eng::Button>() && services().playSingle)
       services().playSingle("Sound/click");
   }
-  if (input.BackThisFrame()) {
-    eng::Log::Info("back key: quitting");
+  // Ctrl+Q quits as the back key does: the same save point, then the end of the loop.
+  if (input.BackThisFrame() || input.KeyThisFrame("q", true)) {
+    eng::Log::Info(input.BackThisFrame() ? "back key: quitting" : "Ctrl+Q: quitting");
     eng::InputEvent quit;
     quit.type = eng::InputEvent::Type::Quit;
     engine->Inject(quit);

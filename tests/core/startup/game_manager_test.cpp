@@ -58,11 +58,32 @@ TEST_F(GameManagerTest, GameSceneStartsOnceInOrder) {
   EXPECT_TRUE(qm::GameManager::Instance()->GetNode()->Persistent());
 }
 
-TEST_F(GameManagerTest, BackKeyQuitsAtOnce) {
-  h.LoadScene("Game");
-  h.Back();
-  h.Frames(1);
-  EXPECT_TRUE(h.Engine().QuitRequested());
+// The back key and Ctrl+Q quit the same way: the frame's save point, then the end of the loop.
+TEST_F(GameManagerTest, BackKeyAndCtrlQQuitAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(qmtest::Harness&)> press;
+    bool quits;
+  };
+  const Case cases[] = {
+      {"back", [](qmtest::Harness& run) { run.Back(); }, true},
+      {"ctrl+q", [](qmtest::Harness& run) { run.Driver().Press("q", true); }, true},
+      {"q alone", [](qmtest::Harness& run) { run.Driver().Press("q"); }, false},
+      {"ctrl+p", [](qmtest::Harness& run) { run.Driver().Press("p", true); }, false},
+  };
+  for (const Case& c : cases) {
+    {
+      qmtest::Harness run;
+      qm::RegisterGameScene(run.World());
+      run.LoadScene("Game");
+      c.press(run);
+      run.Frames(1);
+      EXPECT_EQ(run.Engine().QuitRequested(), c.quits) << c.name;
+      EXPECT_EQ(run.Log().Contains("quitting"), c.quits) << c.name;
+    }
+    qm::SaveModel::Reset();
+    qm::Config::Reset();
+  }
 }
 
 TEST_F(GameManagerTest, ClickSoundOnlyWhenThePressedElementIsAButton) {
