@@ -51,9 +51,16 @@ void GameManager::Update(const eng::Time&) {
     if (selected && selected->Get<eng::Button>() && services().playSingle)
       services().playSingle("Sound/click");
   }
-  // Ctrl+Q quits as the back key does: the same save point, then the end of the loop.
-  if (input.BackThisFrame() || input.KeyThisFrame("q", true)) {
-    eng::Log::Info(input.BackThisFrame() ? "back key: quitting" : "Ctrl+Q: quitting");
+  // Ctrl+Q quits from anywhere; the back key closes a dialog first. Both quit through the same
+  // save point and the end of the loop.
+  bool ctrlQ = input.KeyThisFrame("q", true);
+  if (input.BackThisFrame() || ctrlQ) {
+    // A dialog closes as its close button would; the game quits only from a screen with none.
+    if (!ctrlQ && services().closeTopPopUp && services().closeTopPopUp()) {
+      eng::Log::Info("back key: closing the pop-up on top");
+      return;
+    }
+    eng::Log::Info(ctrlQ ? "Ctrl+Q: quitting" : "back key: quitting");
     eng::InputEvent quit;
     quit.type = eng::InputEvent::Type::Quit;
     engine->Inject(quit);
