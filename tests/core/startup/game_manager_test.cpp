@@ -63,15 +63,21 @@ TEST_F(GameManagerTest, BackKeyAndCtrlQQuitAtOnce) {
   struct Case {
     const char* name;
     std::function<void(qmtest::Harness&)> press;
+    bool dialogOpen;  // the back key closes it first
     bool quits;
   };
+  auto back = [](qmtest::Harness& run) { run.Back(); };
+  auto ctrlQ = [](qmtest::Harness& run) { run.Driver().Press("q", true); };
   const Case cases[] = {
-      {"back", [](qmtest::Harness& run) { run.Back(); }, true},
-      {"ctrl+q", [](qmtest::Harness& run) { run.Driver().Press("q", true); }, true},
-      {"q alone", [](qmtest::Harness& run) { run.Driver().Press("q"); }, false},
-      {"ctrl+p", [](qmtest::Harness& run) { run.Driver().Press("p", true); }, false},
+      {"back", back, false, true},
+      {"back over a dialog", back, true, false},
+      {"ctrl+q", ctrlQ, false, true},
+      {"ctrl+q over a dialog", ctrlQ, true, true},
+      {"q alone", [](qmtest::Harness& run) { run.Driver().Press("q"); }, false, false},
+      {"ctrl+p", [](qmtest::Harness& run) { run.Driver().Press("p", true); }, false, false},
   };
   for (const Case& c : cases) {
+    qm::GameManager::services().closeTopPopUp = [&c] { return c.dialogOpen; };
     {
       qmtest::Harness run;
       qm::RegisterGameScene(run.World());
