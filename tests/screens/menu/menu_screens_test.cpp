@@ -34,6 +34,26 @@ TEST_F(MenuTest, TheRemoveAdsButtonFollowsTheStoredSwitchWhenTheMenuIsBuilt) {
   }
 }
 
+// Removing the ads is bought once: the menu's button goes as soon as the store says so, and
+// nothing buys it again (another tap where it stood, the purchase asked for once more).
+TEST_F(MenuTest, RemovingTheAdsIsBoughtOnceAndItsButtonGoesAtOnce) {
+  qm::MainUI::Create();
+  Settle();
+  ASSERT_TRUE(h->Active("MainUI/NoadBtn"));
+  const eng::RectF place = h->Find("MainUI/NoadBtn")->ScreenRect();
+  ASSERT_TRUE(h->Tap("MainUI/NoadBtn"));
+  ASSERT_TRUE(device.store.Complete(qm::IAPOperationStatus::success));
+  h->Frames(1);
+  EXPECT_FALSE(h->Active("MainUI/NoadBtn")) << "the button stays until the menu is rebuilt";
+  EXPECT_TRUE(device.ads.adsRemoved);
+  const size_t toasts = device.toast.shown.size();
+  h->Driver().TapAt({place.x + place.w / 2, place.y + place.h / 2});
+  qm::MenuLinks::Get().buyRemoveAds();
+  EXPECT_EQ(device.store.buys, std::vector<std::string>{"RemoveAds"});
+  EXPECT_FALSE(device.store.Complete(qm::IAPOperationStatus::success)) << "a second purchase started";
+  EXPECT_EQ(device.toast.shown.size(), toasts);
+}
+
 TEST_F(MenuTest, TheMainMenuWritesItsTextsAndTheGoldAndHidesTheClearButton) {
   device.localization.texts[{qm::Language::en, qm::TextKey::MainUI_PlayBtn_id}] = "Play";
   qm::SaveModel::GetPlayer().gold = 1234;
