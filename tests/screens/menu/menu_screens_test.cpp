@@ -153,6 +153,37 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
   EXPECT_EQ(levelsOpened, 1);
 }
 
+// The help page shows the rule again through the tutorial, and leaves the record's tutorial flag
+// as it was: a new player who only looked still gets the tutorial from Play.
+TEST_F(MenuTest, TheHelpPageReplaysTheTutorialAndLeavesItsFlagAlone) {
+  for (bool seen : {false, true}) {
+    SCOPED_TRACE(seen ? "tutorial seen" : "tutorial not seen");
+    qm::SaveModel::GetPlayer().guide = seen;
+    qm::SaveModel::ForceStorageSave();
+    std::string stored = h->Prefs().GetString("USER_SAVE");
+    qm::MainUI::Create();
+    Settle();
+    ASSERT_TRUE(h->Tap("MainUI/HelpBtn"));
+    Settle();
+    EXPECT_EQ(h->Text("IntroductionUI/Panel/ReplayBtn/Text"), "[HelpReplayTutorial]");
+    ASSERT_TRUE(h->Tap("IntroductionUI/Panel/ReplayBtn"));
+    Settle();
+    EXPECT_FALSE(Showing("IntroductionUI"));
+    EXPECT_TRUE(Showing("NoviceGuide"));
+    EXPECT_TRUE(h->Active("NoviceGuide/Board/Step1"));
+    EXPECT_EQ(qm::SaveModel::GetPlayer().guide, seen);
+    EXPECT_EQ(h->Prefs().GetString("USER_SAVE"), stored);
+    ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item2"));  // it plays as the first time
+    ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item3"));
+    h->Seconds(1.2);
+    EXPECT_TRUE(h->Active("NoviceGuide/Board/Step2"));
+    int before = levelsOpened;
+    ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
+    EXPECT_EQ(levelsOpened, before + 1);
+    EXPECT_EQ(qm::SaveModel::GetPlayer().guide, seen);
+  }
+}
+
 TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
   qm::SettingUI::Create();
   Settle();
@@ -530,7 +561,9 @@ TEST_F(MenuTest, TheMenuIsPlayableByKeyboardThroughTheSamePath) {
   h->Driver().Key(T::KeyEnter);
   Settle();
   EXPECT_TRUE(Showing("IntroductionUI"));
-  h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up
+  h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up, its button nearest the middle
+  EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/ReplayBtn"));
+  h->Driver().Key(T::NavigateUp);
   EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/CloseBtn"));
   h->Driver().Key(T::Activate);
   h->Seconds(0.5);
