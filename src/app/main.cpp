@@ -21,6 +21,7 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
+#include "game/font_check.h"
 #include "pay/pay_gallery.h"
 #include "pay/sdk_interface.h"
 #include "pay/simulated_services.h"
@@ -70,8 +71,9 @@ const char* kUsage =
     "                     level screen, one line each and a summary; exits 1 when one does not\n"
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
-    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
-    "                     exits 1 when anything is wrong\n"
+    "  --check-config     check the configuration under the assets folder, one line a fault\n"
+    "                     (also every shipped text against the fonts that draw it); exits 1\n"
+    "                     when anything is wrong\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display or a bad command line,\n"
@@ -367,6 +369,7 @@ int main(int argc, char** argv) {
   if (opt.checkConfig) {
     int faults = qm::CheckConfig(assets, std::cout);
     faults += qm::CheckLocalization(assets, std::cout);
+    faults += qm::CheckFontCoverage(assets, std::cout);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;

@@ -14,7 +14,7 @@ using eng::DrawText;
 DrawText Label(const std::string& s, float size = 24, eng::RectF box = {0, 0, 200, 60}) {
   DrawText t;
   t.text = s;
-  t.font = "Fonts/DejaVuSans";
+  t.font = "Fonts/QuillmarSans";
   t.size = size;
   t.rect = box;
   t.color = {255, 255, 255, 255};
