@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/startup/device_hooks.h"
 #include "core/startup/game_manager.h"
@@ -23,7 +24,6 @@
 #include "game/config_check.h"
 #include "game/font_check.h"
 #include "pay/pay_gallery.h"
-#include "pay/sdk_interface.h"
 #include "pay/simulated_services.h"
 #include "platform/desktop.h"
 #include "platform/desktop_ads.h"
@@ -35,7 +35,6 @@
 #include "screens/level/autoplay.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
-#include "screens/level/level_links.h"
 #include "screens/menu/focus_pause.h"
 #include "screens/menu/menu_links.h"
 #include "ui/form_gallery.h"
@@ -225,7 +224,11 @@ int Parse(int argc, char** argv, Options& o) {
 void InstallDeviceServices(const Options& opt) {
   qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
   qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
-  qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
+  // Local files only from the documents shipped with the game; an opener that gives up (no
+  // browser or mail program) is told to the player.
+  auto& opener = qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
+  opener.AllowFilesUnder(qm::Device::DocumentsFolder());
+  opener.onFailed = [] { qm::Device::Say("OpenFailed"); };
   qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
   qm::Device::Use(std::make_unique<qm::DesktopToast>());
   static qm::SimulatedServiceViews views;  // outlives the services, which point at it
@@ -237,9 +240,6 @@ void InstallDeviceServices(const Options& opt) {
   // The main menu's Play opens the level; its short hints are the level screens' message.
   qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
   qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
-  // The lose screen's rating and share buttons reach the platform's prompts.
-  qm::LevelLinks::Get().evaluate = [] { qm::SDKInterface::Instance().Evaluate(); };
-  qm::LevelLinks::Get().share = [] { qm::SDKInterface::Instance().Share(); };
 }
 
 // True when a script takes screenshots, so headless runs draw for real only when needed.
@@ -367,8 +367,9 @@ int main(int argc, char** argv) {
   const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
   if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
-    int faults = qm::CheckConfig(assets, std::cout);
-    faults += qm::CheckLocalization(assets, std::cout);
+    std::vector<std::string> themes;
+    int faults = qm::CheckConfig(assets, std::cout, &themes);
+    faults += qm::CheckLocalization(assets, std::cout, themes);
     faults += qm::CheckFontCoverage(assets, std::cout);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
@@ -420,6 +421,11 @@ int main(int argc, char** argv) {
   if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
     std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),
                  prefs.FailedWrites() == 1 ? "" : "s", dataDir.c_str());
+    if (code == 0) code = 4;
+  }
+  if (prefs.Unreadable() && (opt.headless || !opt.script.empty())) {
+    std::fprintf(stderr, "quillmar: the preference file in %s could not be read; progress was not kept\n",
+                 dataDir.c_str());
     if (code == 0) code = 4;
   }
   return code;

@@ -247,7 +247,10 @@ class Checker {
       }
       std::string imgName =
           t.contains("imgName") && t["imgName"].is_string() ? t["imgName"].get<std::string>() : "";
-      if (imgName.empty()) Fault(where, "imgName is missing or empty");
+      if (imgName.empty())
+        Fault(where, "imgName is missing or empty");
+      else
+        themePictures_.push_back(imgName);
       int typeCount = 0;
       if (Int(t, "typeCount", where, typeCount, true) && typeCount < kGallerySamples)
         Fault(where, "typeCount " + std::to_string(typeCount) + " is below " +
@@ -345,12 +348,18 @@ class Checker {
   std::map<std::string, std::string> spriteIndex_;
   std::set<int> themeIds_;
   bool galleryRead_ = false;
+
+ public:
+  std::vector<std::string> themePictures_;
 };
 
 }  // namespace
 
-int CheckConfig(const std::string& assetsDir, std::ostream& out) {
-  return Checker(assetsDir, out).Run();
+int CheckConfig(const std::string& assetsDir, std::ostream& out, std::vector<std::string>* themes) {
+  Checker checker(assetsDir, out);
+  int result = checker.Run();
+  if (themes) *themes = checker.themePictures_;
+  return result;
 }
 
 }  // namespace qm

@@ -47,9 +47,17 @@ void LoadingUI::StartLoad() {
 }
 
 void LoadingUI::ChangeTip() {
+  ShowTip(static_cast<size_t>(eng::Random::Shared().Range(0, int(TIPS().size()))));
+}
+
+std::string LoadingUI::TipText(size_t index) {
   const auto& tips = TIPS();
-  if (tipsLabel)
-    tipsLabel->text = tips[static_cast<size_t>(eng::Random::Shared().Range(0, int(tips.size())))];
+  if (index >= tips.size()) return "";
+  return Device::FixedText(tips[index], "LoadingTip" + std::to_string(index + 1));
+}
+
+void LoadingUI::ShowTip(size_t index) {
+  if (tipsLabel) tipsLabel->text = TipText(index);
 }
 
 std::string LoadingUI::ProgressText(float p) {

@@ -43,7 +43,8 @@ esac
 
 for f in games/quillmar share/applications/quillmar.desktop share/icons/hicolor/256x256/apps/quillmar.png \
          share/icons/hicolor/48x48/apps/quillmar.png share/quillmar/assets/Config/Index/ConfigIndex.json \
-         share/man/man6/quillmar.6.gz share/doc/quillmar/copyright share/doc/quillmar/changelog.gz; do
+         share/man/man6/quillmar.6.gz share/doc/quillmar/copyright share/doc/quillmar/changelog.gz \
+         share/quillmar/assets/Docs/privacy.en.html share/quillmar/assets/Docs/terms.es.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 # The payment page needs the web view helper wherever the build made one.

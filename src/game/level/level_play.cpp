@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "data/gallery_model.h"
+#include "data/local_save.h"
 #include "data/save_model.h"
 #include "engine/log.h"
 
@@ -286,6 +287,7 @@ bool LevelPlay::Revive() {
   rec.star = _score;
   rec.galleryId = galleryId_;
   SaveBoard();
+  LocalSave::FlushAndWait();  // the revive was paid for with a video: kept whatever happens next
   return true;
 }
 
