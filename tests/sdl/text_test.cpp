@@ -89,9 +89,10 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
   EXPECT_EQ(r.Stats().fallbackRuns, 0u);
   EXPECT_GT(LitPixels(*p), 200);
 
-  // Ideographs and full-width punctuation come from the fallback font. A missing glyph would
-  // draw the same box for every character, so distinct characters must differ.
-  const char* glyphs[] = {"世", "界", "，", "！"};
+  // Ideographs and full-width punctuation come from the fallback font (cut down to what the
+  // shipped texts use, so these are some of those). A missing glyph would draw the same box for
+  // every character, so distinct characters must differ.
+  const char* glyphs[] = {"準", "備", "：", "！"};
   std::vector<std::vector<uint32_t>> shots;
   for (const char* g : glyphs) {
     p->GetRenderer().Render(List({Label(g, 40)}));
@@ -104,7 +105,7 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
       EXPECT_NE(shots[i], shots[j]) << glyphs[i] << " vs " << glyphs[j];
 
   // Mixed text measures wider than its Latin part alone.
-  EXPECT_GT(r.MeasureText(Label("Hi 世界！")).x, r.MeasureText(Label("Hi")).x + 40);
+  EXPECT_GT(r.MeasureText(Label("Hi 準備！")).x, r.MeasureText(Label("Hi")).x + 40);
 }
 
 TEST_F(TextTest, LogicalListOnAHighDpiTargetGetsFullResolutionText) {
