@@ -65,6 +65,7 @@ class SdlRenderer : public Renderer {
     TTF_Font* font;
     std::string utf8;
     int x = 0, w = 0;
+    int h = 0;  // of the rendered run, which can reach below the font's line skip
   };
   struct Line {
     std::vector<Run> runs;

@@ -5,6 +5,7 @@
 #include "data/local_save.h"
 #include "engine/components.h"
 #include "menu_fixture.h"
+#include "platform/desktop_store.h"
 #include "platform/table_localization.h"
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
@@ -561,6 +562,37 @@ TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
     EXPECT_EQ(seen[w.id], want) << w.id;
   }
   EXPECT_FALSE(h->Log().Contains("text missing")) << "a menu word is missing in a table";
+}
+
+// The coin shop sells store packs and web packs side by side: both in the one currency of the
+// language, written alike.
+TEST_P(MenuWordsTest, TheCoinShopWritesStoreAndWebPricesInOneCurrency) {
+  const qm::Language language = GetParam();
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(h->Prefs(), language));
+  setenv("QM_PAY_REAL_URL", "https://payments.invalid", 1);  // the web packs show with a server
+  ASSERT_TRUE(qm::FormGallery::Open("GoldNotEnoughUI"));
+  Settle();
+  unsetenv("QM_PAY_REAL_URL");
+  // What is left of a price without its figures: the currency as the language writes it.
+  auto currency = [](const std::string& price) {
+    std::string mark;
+    for (char c : price)
+      if (!(c >= '0' && c <= '9') && c != '.' && c != ',') mark += c;
+    return mark;
+  };
+  const char* want = language == qm::Language::fr   ? "\u202f$"
+                     : language == qm::Language::es ? "\u00a0US$"
+                                                    : "$";
+  for (int n = 1; n <= 5; ++n) {
+    std::string store = h->Text("GoldNotEnoughUI/Panel/IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text");
+    EXPECT_EQ(currency(store), want) << store;
+  }
+  for (int n = 1; n <= 3; ++n) {
+    std::string web = h->Text("GoldNotEnoughUI/Panel/WebShop/Pack" + std::to_string(n) + "/Price");
+    EXPECT_EQ(currency(web), want) << web;
+  }
+  EXPECT_FALSE(h->Log().Contains("store catalogue:")) << "the catalogue has faults";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuWordsTest,
