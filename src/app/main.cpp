@@ -60,17 +60,12 @@ const char* kUsage =
     "                     level screen, one line each and a summary; exits 1 when one does not\n"
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
-<<<<<<< HEAD
     "  --check-config     check the configuration under the assets folder, one line a fault\n"
     "                     (also every shipped text against the fonts that draw it); exits 1\n"
     "                     when anything is wrong\n"
-=======
-    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
-    "                     exits 1 when anything is wrong\n"
     "  --check-text       build every view template and form-gallery sample in each language\n"
     "                     (or --lang) at 540x960, 1080x2400 and 1280x720 (or --size) and say\n"
     "                     each label that does not fit; exits 1 when one does not\n"
->>>>>>> main
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display or a bad command line,\n"
@@ -332,11 +327,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> themes;
     int faults = qm::CheckConfig(assets, std::cout, &themes);
     faults += qm::CheckLocalization(assets, std::cout, themes);
-<<<<<<< HEAD
-    faults += qm::CheckFontCoverage(assets, std::cout);
-=======
     faults += qm::CheckStoreCatalog(assets, std::cout);
->>>>>>> main
+    faults += qm::CheckFontCoverage(assets, std::cout);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
