@@ -162,7 +162,7 @@ std::pair<int, int> LitRows(const eng::OffscreenPlatform& p) {
 // those rows too, on its last line as on the others.
 TEST_F(TextTest, DescendersOfTheLastLineAreNotCut) {
   ASSERT_EQ(TTF_WasInit() || TTF_Init() == 0, true);
-  for (const char* font : {"Fonts/DejaVuSans", "Fonts/DejaVuSans-Bold"})
+  for (const char* font : {"Fonts/QuillmarSans", "Fonts/QuillmarSans-Bold"})
     for (int px = 10; px <= 40; px += 2) {
       std::string file = (AssetsDir() / (std::string(font) + ".ttf")).string();
       TTF_Font* f = TTF_OpenFont(file.c_str(), px);
