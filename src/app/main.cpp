@@ -27,6 +27,7 @@
 #include "platform/table_localization.h"
 #include "screens/level/autoplay.h"
 #include "screens/menu/focus_pause.h"
+#include "screens/menu/shortcut_keys.h"
 #include "text_fit_check.h"
 #include "ui/form_gallery.h"
 
@@ -60,9 +61,10 @@ const char* kUsage =
     "                     level screen, one line each and a summary; exits 1 when one does not\n"
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
-    "  --check-config     check the configuration under the assets folder, one line a fault\n"
-    "                     (also every shipped text against the fonts that draw it); exits 1\n"
-    "                     when anything is wrong\n"
+    "  --check-config     check the configuration, the view templates with their pictures and\n"
+    "                     fonts, the word tables, and every shipped text against the fonts that\n"
+    "                     draw it, under the assets folder, one line a fault; exits 1 when\n"
+    "                     anything is wrong\n"
     "  --check-text       build every view template and form-gallery sample in each language\n"
     "                     (or --lang) at 540x960, 1080x2400 and 1280x720 (or --size) and say\n"
     "                     each label that does not fit; exits 1 when one does not\n"
@@ -243,6 +245,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   Options started = opt;
   if (opt.autoplay > 0) {
     started.scene = "Game";  // straight to the game, without the loading screen
@@ -288,6 +291,7 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   if (!qm::StartScene(engine, opt.scene, opt.form)) return 3;
   // Build the first scene now, so that the first frame presented already shows it.
   engine.GetWorld().ProcessPending();

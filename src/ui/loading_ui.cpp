@@ -104,6 +104,9 @@ void RegisterLoadingScene(eng::World& world) {
   // The loading screen with each of its tips, for the form gallery.
   for (size_t k = 0; k < LoadingUI::TIPS().size(); ++k)
     FormGallery::RegisterSample("Loading@tip" + std::to_string(k + 1), [k] {
+      // The loading screen is a scene of its own, not a form: alone, as the player sees it.
+      if (UIManager* ui = UIManager::GetInstance(); ui && ui->_CanvasTransform)
+        ui->_CanvasTransform->SetActive(false);
       eng::Node* view = iResourceManager::Instantiate(LoadingUI::kTemplate);
       LoadingUI* loading = view ? view->GetWorld().FindFirst<LoadingUI>() : nullptr;
       if (loading) loading->ShowTip(k);

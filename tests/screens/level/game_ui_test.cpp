@@ -72,10 +72,58 @@ TEST_F(LevelScreenTest, TheWinScreenWaitsForTheLastStarAndPaysForStarsAndSeconds
   EXPECT_LE(Game()->play().useTime(), 1);
 }
 
+// The second between the last pair and the win screen, while the last stars fly: whatever the
+// player taps then, the level rises once, its gold is paid once, it counts once towards the
+// lucky reward, and its win screen opens.
+TEST_F(LevelScreenTest, TheWinIsPaidOnceWhateverIsTappedBeforeItsScreenOpens) {
+  struct Case {
+    const char* what;
+    std::function<void()> tap;
+  };
+  auto pauseThen = [this](const char* button) {
+    return [this, button] {
+      h->Tap(Game()->root->Path() + "/TopArea/PauseBtn");
+      if (TopPopUp() == "PauseUI") h->Tap(std::string("PauseUI/Panel/") + button);
+    };
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"pause, then Home", pauseThen("HomeBtn")},
+      {"pause, then Restart", pauseThen("ReStarBtn")},
+      {"pause, then Continue", pauseThen("ContinueBtn")},
+      {"the tiles and props",
+       [this] {
+         for (const char* b : {"HintBtn", "ResetBtn", "ImageBtn", "ItemContent1"})
+           h->Tap(Game()->root->Path() + "/" + b);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Player().gold = 500;
+    qm::GameManager::Instance()->gameNum = 0;
+    lobby = 0;
+    Open(2, {"AA..", "BB..", "....", "....", "....", "...."});
+    ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+    h->Seconds(1.5);  // the first pair's stars land
+    ASSERT_TRUE(TapPair({2, 1}, {2, 2}));
+    const qm::LevelPlay& play = Game()->play();
+    const int32_t stars = play.score() + play.needAddStarCount() - play.addStarCount();
+    const int32_t gold = qm::ComputeWinGold(stars, play.useTime()).total + 500;
+    c.tap();
+    h->Seconds(2);
+    EXPECT_EQ(Player().level, 3);
+    EXPECT_EQ(Player().gold, gold);
+    EXPECT_EQ(qm::GameManager::Instance()->gameNum, 1);
+    EXPECT_EQ(TopPopUp(), "WinUI");
+    EXPECT_EQ(lobby, 0) << "the level was left before its win screen";
+    EXPECT_EQ(h->Text("WinUI/Panel/StarBg/StarValue"), std::to_string(stars));
+  }
+}
+
 TEST_F(LevelScreenTest, TwentyFiveStarsInAHundredSecondsPayTwentyFourGoldAndTheVideoDoublesIt) {
   Open(2, kPairs);
-  Player().gold = 100;
-  auto win = qm::WinUI::Create(25, 100);
+  Player().gold = 124;  // the level paid its 24 when it was won; its screen only shows them
+  qm::WinUI::Create(25, 100);
   h->Frames(2);
   EXPECT_EQ(Text("StarBg/GoldValue"), "+8");
   EXPECT_EQ(Text("TimeBg/GoldValue"), "+16");
@@ -84,9 +132,9 @@ TEST_F(LevelScreenTest, TwentyFiveStarsInAHundredSecondsPayTwentyFourGoldAndTheV
   h->Seconds(3.5);
   EXPECT_EQ(Text("TopArea/Gold/Text"), "124");  // the counter counted up under the pop-up
   device.ads.videoAnswer = true;
-  ASSERT_TRUE(h->Tap(win->root->Path() + "/Panel/AdBtn"));
+  ASSERT_TRUE(h->Tap("WinUI/Panel/AdBtn"));
   EXPECT_EQ(Player().gold, 148);
-  EXPECT_FALSE(win->root->Find("Panel/AdBtn")->ActiveSelf());
+  EXPECT_FALSE(h->Active("WinUI/Panel/AdBtn"));
 }
 
 TEST_F(LevelScreenTest, TapsDuringTheSlideAreKeptAndNeverSelectALeavingTile) {
