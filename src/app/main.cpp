@@ -26,6 +26,7 @@
 #include "platform/table_localization.h"
 #include "screens/level/autoplay.h"
 #include "screens/menu/focus_pause.h"
+#include "screens/menu/shortcut_keys.h"
 #include "text_fit_check.h"
 #include "ui/form_gallery.h"
 
@@ -242,6 +243,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   Options started = opt;
   if (opt.autoplay > 0) {
     started.scene = "Game";  // straight to the game, without the loading screen
@@ -287,6 +289,7 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   if (!qm::StartScene(engine, opt.scene, opt.form)) return 3;
   // Build the first scene now, so that the first frame presented already shows it.
   engine.GetWorld().ProcessPending();
