@@ -220,6 +220,9 @@ void SdlRenderer::ClearCaches() {
     if (t.tex) SDL_DestroyTexture(t.tex);
   scaled_.clear();
   scaledSizes_.clear();
+  for (auto& [k, surface] : scaleSources_)
+    if (surface) SDL_FreeSurface(surface);
+  scaleSources_.clear();
   for (auto& [k, t] : texts_)
     if (t.texture.tex) SDL_DestroyTexture(t.texture.tex);
   texts_.clear();
@@ -273,22 +276,34 @@ const SdlRenderer::Texture* SdlRenderer::ScaledSprite(const std::string& path, i
   }
   ++scaledSizes_[path];
   Texture t;
-  std::string file = Resources::FindFile(path, ResourceKind::Sprite);
-  SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
-  SDL_Surface* src = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_Surface* src = ScaleSource(path);
   SDL_Surface* dst = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   if (dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
     t.tex = SDL_CreateTextureFromSurface(renderer_, dst);
     t.w = w;
     t.h = h;
-    t.opaque = IsOpaque(src);
+    const Texture* whole = Sprite(path);
+    t.opaque = whole && whole->opaque;
     if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   }
   if (dst) SDL_FreeSurface(dst);
-  if (src) SDL_FreeSurface(src);
-  if (loaded) SDL_FreeSurface(loaded);
   auto& slot = scaled_[key] = t;
   return slot.tex ? &slot : nullptr;
+}
+
+SDL_Surface* SdlRenderer::ScaleSource(const std::string& path) {
+  auto it = scaleSources_.find(path);
+  if (it != scaleSources_.end()) return it->second;
+  if (scaleSources_.size() >= 256) {
+    for (auto& [k, surface] : scaleSources_)
+      if (surface) SDL_FreeSurface(surface);
+    scaleSources_.clear();
+  }
+  std::string file = Resources::FindFile(path, ResourceKind::Sprite);
+  SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
+  SDL_Surface* src = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (loaded) SDL_FreeSurface(loaded);
+  return scaleSources_[path] = src;
 }
 
 const SdlRenderer::Texture* SdlRenderer::Disc(int radius) {
