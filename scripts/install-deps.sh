@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the asset tools need (the music tool
 # gen_sounds.py also wants fluidsynth, fluid-soundfont-gm, sox and vorbis-tools: see
-# tools/README.md; nothing at build or test time uses them). Idempotent:
+# tools/README.md; nothing at build or test time uses them; tools/recompress_pngs.py wants optipng).
+# Idempotent:
 # does nothing when everything is there. Needs root for apt-get; otherwise prints the command.
 set -euo pipefail
 
@@ -12,6 +13,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-droid-fallback
   xvfb xauth openssl python3 python3-pil
+  python3-fonttools  # tools/subset_fonts.py and its check of the shipped fonts
+  lintian            # the package check of the install test
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
 )
 

@@ -276,7 +276,7 @@ eng::TaskScheduler& PaymentCtrl::Tasks() {
 void PaymentCtrl::OpenPurchasePanel(int32_t dollarCount, int32_t coinCount,
                                     std::function<void()> afterClickAction) {
   SetActive(payPanelObj, true);
-  payview::SetText(depositTxt, "$" + std::to_string(dollarCount));
+  payview::SetText(depositTxt, payview::DollarText(dollarCount));
   shouldAddCoinNum = coinCount;
   payview::SetText(depositCoinTxt, std::to_string(shouldAddCoinNum));
   int64_t after = static_cast<int64_t>(SaveModel::player ? SaveModel::player->gold : 0) + coinCount;

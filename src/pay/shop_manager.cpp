@@ -36,7 +36,7 @@ void ShopBtn::Init() {
     // Copies, not this: the shop may be gone when the order is paid.
     pay->OpenPurchasePanel(price, coin, [coins = coin] { CreditCoins(coins); });
   });
-  payview::SetText(txt_price, "$" + std::to_string(price));
+  payview::SetText(txt_price, payview::DollarText(price));
   payview::SetText(txt_coin, "x" + std::to_string(coin));
 }
 

@@ -38,6 +38,22 @@ TEST(CheckConfigFlag, ShippedDataPassesAndABrokenCopyNamesEachFault) {
   for (const char* fault : {"img_ocean_7", "default theme 99 does not exist", "weights sum to 0",
                             "Config/Localization/es: no name for the theme garden"})
     EXPECT_NE(bad.output.find(fault), std::string::npos) << fault << "\n" << bad.output;
+
+  // The shipped assets with the menu and win templates cut short by an interrupted copy (a blank
+  // menu, a win that pays nothing) and a font gone.
+  std::filesystem::path full = dir.Path() / "full";
+  std::filesystem::copy(qmtest::AssetsDir(), full, std::filesystem::copy_options::recursive);
+  for (const char* file : {"Prefabs/Menu/MainUI.json", "Prefabs/Popup/WinUI.json"}) {
+    std::string text = qmtest::ReadFile(full / file);
+    qmtest::WriteFile(full / file, text.substr(0, text.size() / 2));
+  }
+  std::filesystem::remove(full / "Fonts/QuillmarSans-Bold.ttf");
+  qmtest::Outcome cut = RunApp("--check-config --assets " + full.string());
+  EXPECT_EQ(cut.code, 1) << cut.output;
+  for (const char* fault : {"template MainUI: file \"Prefabs/Menu/MainUI\" does not parse as JSON",
+                            "template WinUI: file \"Prefabs/Popup/WinUI\" does not parse as JSON",
+                            "Fonts/QuillmarSans-Bold (missing)"})
+    EXPECT_NE(cut.output.find(fault), std::string::npos) << fault << "\n" << cut.output;
 }
 
 TEST(GameScene, FirstRunCreatesAndStoresThePlayerRecord) {

@@ -211,6 +211,110 @@ TEST(Keyboard, EnterEndsAnEditInsteadOfTapping) {
   EXPECT_FALSE(field->Focused());
 }
 
+// A shortcut presses its button through the pointer path, as a tap would, and only while a tap
+// would reach it: a dialog above covers it.
+TEST_F(Grid, AShortcutTapsItsButtonOnlyWhileNothingCoversIt) {
+  int heard = 0;
+  h.Engine().Input().onKey.Add([&](const std::string& key, bool ctrl) {
+    if (key == "x" && !ctrl && h.Engine().TapIfReachable(w.Find("C00"))) ++heard;
+  });
+  h.Driver().Press("x");
+  EXPECT_EQ(clicked, std::vector<std::string>{"C00"});
+  EXPECT_EQ(heard, 1);
+  EXPECT_FALSE(h.Engine().Input().FocusVisible());  // no ring: the pointer's tap, not a focus move
+  Node* top = w.CreateNode("PopUp");
+  top->Add<eng::Canvas>()->sortingOrder = 10;
+  Box(w, "Mask", top, {0, 0}, {1080, 1920});
+  h.Frames(1);
+  EXPECT_FALSE(h.Engine().CanTap(w.Find("C00")));
+  h.Driver().Press("x");
+  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(heard, 1);
+  top->Destroy();
+  h.Frames(1);
+  h.Driver().Press("x", true);  // another key: Control counts
+  EXPECT_EQ(clicked.size(), 1u);
+  h.Driver().Press("x");
+  EXPECT_EQ(clicked.size(), 2u);
+}
+
+// A focus scope keeps the arrows and Enter among its elements; it gives way to a dialog that
+// covers it, and waits while nothing inside takes the focus.
+TEST(Keyboard, AFocusScopeKeepsTheFocusInsideUnlessADialogCoversIt) {
+  qmtest::Harness h{{540, 960}};
+  auto& w = h.World();
+  Node* canvas = w.CreateNode("Canvas");
+  canvas->Add<eng::Canvas>();
+  Node* board = Box(w, "Board", canvas, {0, 200}, {800, 400});
+  Node* a = Box(w, "A", board, {-200, 0}, {150, 150});
+  Node* b = Box(w, "B", board, {200, 0}, {150, 150});
+  a->Add<Piece>();
+  b->Add<Piece>();
+  int plays = 0;
+  Box(w, "Play", canvas, {0, -500}, {400, 150})->Add<eng::Button>()->onClick.Add([&] { ++plays; });
+  h.Frames(1);
+  auto& input = h.Engine().Input();
+  input.SetFocusScope(board);
+  h.Driver().Key(T::KeyEnter);  // no ring yet: it appears inside, nothing is tapped
+  ASSERT_NE(input.Focused(), nullptr);
+  EXPECT_TRUE(input.Focused()->IsDescendantOf(board));
+  for (T key :
+       {T::NavigateDown, T::NavigateDown, T::NavigateLeft, T::NavigateRight, T::KeyEnter, T::NavigateDown}) {
+    h.Driver().Key(key);
+    EXPECT_TRUE(input.Focused()->IsDescendantOf(board));
+  }
+  EXPECT_EQ(plays, 0);
+  EXPECT_NE(a->Get<Piece>()->log + b->Get<Piece>()->log, "");  // Enter tapped a tile
+  // Nothing inside takes the focus for now: the keys wait rather than slip out.
+  a->SetActive(false);
+  b->SetActive(false);
+  h.Frames(1);
+  h.Driver().Key(T::NavigateDown);
+  h.Driver().Key(T::KeyEnter);
+  EXPECT_EQ(plays, 0);
+  a->SetActive(true);
+  b->SetActive(true);
+  // A dialog over everything: the focus goes to it.
+  Node* top = w.CreateNode("PopUp");
+  top->Add<eng::Canvas>()->sortingOrder = 10;
+  Box(w, "Mask", top, {0, 0}, {1080, 1920});
+  int oks = 0;
+  Box(w, "OkBtn", top, {0, 0}, {300, 120})->Add<eng::Button>()->onClick.Add([&] { ++oks; });
+  h.Frames(1);
+  h.Driver().Key(T::NavigateDown);
+  EXPECT_EQ(input.Focused(), w.Find("OkBtn"));
+  h.Driver().Key(T::KeyEnter);
+  EXPECT_EQ(oks, 1);
+  top->Destroy();
+  // Without a scope the focus goes anywhere again.
+  input.SetFocusScope(nullptr);
+  h.Frames(1);
+  for (int i = 0; i < 4 && input.Focused() != w.Find("Play"); ++i) h.Driver().Key(T::NavigateDown);
+  EXPECT_EQ(input.Focused(), w.Find("Play"));
+}
+
+// Letters typed into a field are text, not shortcuts; with Control they stay keys.
+TEST(Keyboard, KeysAreHeardExceptPlainLettersWhileEditing) {
+  qmtest::Harness h;
+  auto& w = h.World();
+  Node* canvas = w.CreateNode("Canvas");
+  canvas->Add<eng::Canvas>();
+  Box(w, "Field", canvas, {0, 0}, {600, 100})->Add<eng::InputField>();
+  std::vector<std::string> keys;
+  h.Engine().Input().onKey.Add(
+      [&](const std::string& key, bool ctrl) { keys.push_back((ctrl ? "ctrl+" : "") + key); });
+  h.Driver().Press("p");
+  EXPECT_TRUE(h.Engine().Input().KeyThisFrame("p"));
+  EXPECT_FALSE(h.Engine().Input().KeyThisFrame("p", true));
+  h.Frames(1);
+  EXPECT_FALSE(h.Engine().Input().KeyThisFrame("p"));  // one frame only
+  ASSERT_TRUE(h.Tap("Field"));
+  h.Driver().Press("h");
+  h.Driver().Press("q", true);
+  h.Driver().Press("f1");
+  EXPECT_EQ(keys, (std::vector<std::string>{"p", "ctrl+q", "f1"}));
+}
+
 TEST(Keyboard, TheGameHearsTheWindowLoseAndRegainItsFocusOnce) {
   qmtest::Harness h;
   auto& w = h.World();

@@ -12,7 +12,7 @@ class WebShop : public PayFixture {
  protected:
   void SetUp() override {
     PayFixture::SetUp();
-    ShopRoot();
+    ASSERT_NO_FATAL_FAILURE(ShopRoot());
     qm::ShopManager::CloseGoldShop() = [this] { ++shopClosed_; };
     qm::SaveModel::getGoldUI = [this](int32_t v) { goldShown_ += v; };
   }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL_ttf.h>
+
 #include "sdl_fixture.h"
 
 namespace qmtest {
@@ -14,7 +16,7 @@ using eng::DrawText;
 DrawText Label(const std::string& s, float size = 24, eng::RectF box = {0, 0, 200, 60}) {
   DrawText t;
   t.text = s;
-  t.font = "Fonts/DejaVuSans";
+  t.font = "Fonts/QuillmarSans";
   t.size = size;
   t.rect = box;
   t.color = {255, 255, 255, 255};
@@ -89,9 +91,10 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
   EXPECT_EQ(r.Stats().fallbackRuns, 0u);
   EXPECT_GT(LitPixels(*p), 200);
 
-  // Ideographs and full-width punctuation come from the fallback font. A missing glyph would
-  // draw the same box for every character, so distinct characters must differ.
-  const char* glyphs[] = {"世", "界", "，", "！"};
+  // Ideographs and full-width punctuation come from the fallback font (cut down to what the
+  // shipped texts use, so these are some of those). A missing glyph would draw the same box for
+  // every character, so distinct characters must differ.
+  const char* glyphs[] = {"準", "備", "：", "！"};
   std::vector<std::vector<uint32_t>> shots;
   for (const char* g : glyphs) {
     p->GetRenderer().Render(List({Label(g, 40)}));
@@ -104,7 +107,7 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
       EXPECT_NE(shots[i], shots[j]) << glyphs[i] << " vs " << glyphs[j];
 
   // Mixed text measures wider than its Latin part alone.
-  EXPECT_GT(r.MeasureText(Label("Hi 世界！")).x, r.MeasureText(Label("Hi")).x + 40);
+  EXPECT_GT(r.MeasureText(Label("Hi 準備！")).x, r.MeasureText(Label("Hi")).x + 40);
 }
 
 TEST_F(TextTest, LogicalListOnAHighDpiTargetGetsFullResolutionText) {
@@ -140,6 +143,53 @@ TEST_F(TextTest, WrapsAtTheBoxWidth) {
   // Explicit line breaks count.
   EXPECT_GT(r.MeasureText(Label("a\nb", 20)).y, r.MeasureText(Label("ab", 20)).y);
   EXPECT_EQ(r.MeasureText(Label("a\r\nb", 20)), r.MeasureText(Label("a\nb", 20))) << "CR is not a glyph";
+}
+
+// Rows of the frame that hold any lit pixel: {first, last}, or {-1, -1}.
+std::pair<int, int> LitRows(const eng::OffscreenPlatform& p) {
+  int first = -1, last = -1;
+  for (int y = 0; y < p.Surface()->h; ++y)
+    for (int x = 0; x < p.Surface()->w; ++x)
+      if ((p.PixelAt(x, y) & 0x00FFFFFF) != 0) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+// SDL_ttf draws some glyphs a row below the font's line skip at small sizes: the label must show
+// those rows too, on its last line as on the others.
+TEST_F(TextTest, DescendersOfTheLastLineAreNotCut) {
+  ASSERT_EQ(TTF_WasInit() || TTF_Init() == 0, true);
+  for (const char* font : {"Fonts/QuillmarSans", "Fonts/QuillmarSans-Bold"})
+    for (int px = 10; px <= 40; px += 2) {
+      std::string file = (AssetsDir() / (std::string(font) + ".ttf")).string();
+      TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+      ASSERT_NE(f, nullptr) << file;
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, "gjpqy", SDL_Color{255, 255, 255, 255});
+      ASSERT_NE(glyphs, nullptr);
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+      int inkTop = -1, inkBottom = -1;
+      for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x)
+          if ((reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch)[x] >> 24) > 0) {
+            if (inkTop < 0) inkTop = y;
+            inkBottom = y;
+            break;
+          }
+      SDL_FreeSurface(argb);
+      SDL_FreeSurface(glyphs);
+      TTF_CloseFont(f);
+      auto p = Offscreen(200, 200);
+      DrawText t = Label("gjpqy", static_cast<float>(px), {0, 0, 200, 200});
+      t.font = font;
+      t.valign = eng::VAlign::Top;
+      p->GetRenderer().Render(List({t}, 200, 200));
+      auto [top, bottom] = LitRows(*p);
+      EXPECT_EQ(bottom - top, inkBottom - inkTop) << font << " at " << px << " px";
+      EXPECT_GE(p->GetRenderer().MeasureText(t).y, static_cast<float>(inkBottom + 1)) << font << " at " << px;
+    }
 }
 
 TEST_F(TextTest, MissingFontIsLoggedOnceAndStillVisible) {

@@ -165,6 +165,13 @@ TEST_F(UiManager, APopUpWithNoHidePopUpStaysVisibleUnderTheNext) {
   second->CreateAndAttachRoot("Other");
   EXPECT_TRUE(first->IsShowing());
   EXPECT_TRUE(second->IsShowing());
+  // Two pop-ups raised the camera twice; with both gone it is back at its start, not a step
+  // below where it was.
+  second->Close();
+  EXPECT_TRUE(first->IsShowing());
+  first->Close();
+  EXPECT_TRUE(ui->_StaPopUpForms.empty());
+  EXPECT_EQ(Camera()->depth, 100);
 }
 
 TEST_F(UiManager, ASecondDialogOfOneScreenTakesAnAmpersandNameAndBothClose) {
@@ -183,6 +190,31 @@ TEST_F(UiManager, ASecondDialogOfOneScreenTakesAnAmpersandNameAndBothClose) {
   a->Close();
   EXPECT_TRUE(ui->_DicALLUIForms.empty());
   EXPECT_TRUE(ui->_StaPopUpForms.empty());
+}
+
+// A dialog that rebuilds its view when shown again stays one entry under its own name and its
+// own place, however often the dialog above it comes and goes.
+TEST_F(UiManager, ADialogRebuiltUnderAnotherStaysOneEntryAndStillCloses) {
+  auto page = TestForm::Page();
+  page->CreateAndAttachRoot("MainUI");
+  auto below = TestForm::Make();
+  below->rebuildAs = "Dialog";
+  below->CreateAndAttachRoot("Dialog");
+  const int order = below->root->Get<eng::Canvas>()->sortingOrder;
+  for (int round = 0; round < 3; ++round) {
+    auto above = TestForm::Make();
+    above->CreateAndAttachRoot("Other");
+    above->Close();  // redisplays the dialog beneath: a fresh view
+    ASSERT_EQ(ui->_StaPopUpForms.size(), 1u) << round;
+    EXPECT_EQ(below->uiName, "Dialog");
+    EXPECT_EQ(ui->GetForm("Dialog"), below);
+    EXPECT_EQ(ui->_DicALLUIForms.size(), 2u);  // the page and the dialog
+    EXPECT_EQ(below->root->Get<eng::Canvas>()->sortingOrder, order);
+  }
+  below->Close();
+  EXPECT_TRUE(ui->_StaPopUpForms.empty());
+  EXPECT_EQ(ui->GetForm("Dialog"), nullptr);
+  EXPECT_TRUE(page->IsShowing());
 }
 
 TEST_F(UiManager, ClosingADialogWithAnEmptyPopUpStackLeavesItInPlace) {

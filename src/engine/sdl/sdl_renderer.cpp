@@ -500,11 +500,10 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
     size_t a = 0;
     while (a < lc.size()) {
       TTF_Font* f = fontFor(lc[a]);
-      Run run{f, "", line.w, 0};
+      Run run{f, "", line.w, 0, 0};
       size_t e = a;
       for (; e < lc.size() && fontFor(lc[e]) == f; ++e) AppendUtf8(run.utf8, lc[e]);
-      int h = 0;
-      TTF_SizeUTF8(f, run.utf8.c_str(), &run.w, &h);
+      TTF_SizeUTF8(f, run.utf8.c_str(), &run.w, &run.h);
       line.w += run.w;
       if (f != main) {
         ++stats_.fallbackRuns;
@@ -519,7 +518,11 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   }
   lay.ascent = ascent;
   lay.lineSkip = std::max(TTF_FontLineSkip(main), ascent + descent);
-  lay.h = lay.lineSkip * static_cast<int>(lay.lines.size());
+  // At small sizes a rendered glyph can reach a row below the line skip; the block keeps room
+  // for the last line's, or its descenders would be cut.
+  int bottom = lay.lineSkip;
+  for (const Run& run : lay.lines.back().runs) bottom = std::max(bottom, ascent - TTF_FontAscent(run.font) + run.h);
+  lay.h = lay.lineSkip * static_cast<int>(lay.lines.size() - 1) + bottom;
   return lay;
 }
 

@@ -125,6 +125,11 @@ void GameUI::InitGame() {
   play_ = std::make_unique<LevelPlay>();
   if (textTimer) textTimer->Bind(&play_->levelClock());
   play_->onGameOver = [this] { GameOver(); };
+  // A win counts towards the lucky reward at once, like its gold: the win screen that follows
+  // only shows them.
+  play_->onWon = [] {
+    if (GameManager* gm = GameManager::Instance()) ++gm->gameNum;
+  };
   play_->onBombExploded = [this] {
     if (bombItem) bombItem->Defuse();
   };
@@ -390,6 +395,18 @@ void GameUI::OnClickImage() {
 }
 
 void GameUI::OnClickPause() {
+  OpenPause(true);
+}
+
+void GameUI::PauseForFocusLoss() {
+  OpenPause(false);
+}
+
+void GameUI::OpenPause(bool chosen) {
+  // Between the last pair and its win screen there is nothing to pause: the level is over and
+  // its screen opens as soon as the last stars land.
+  if (play_->state() != LevelPlay::State::Playing) return;
+  pauseChosen_ = chosen;
   play_->StartTiming(false);
   // A pause is often the last thing before the app is put away: the level in progress reaches
   // the disk now.
@@ -416,8 +433,7 @@ void GameUI::GameOver() {
 }
 
 void GameUI::OpenWin() {
-  if (GameManager* gm = GameManager::Instance()) ++gm->gameNum;
-  WinUI::Create(play_->score(), play_->useTime());
+  WinUI::Create(play_->winStars(), play_->useTime());
 }
 
 void GameUI::BackToGame(const std::string& param) {
@@ -425,7 +441,9 @@ void GameUI::BackToGame(const std::string& param) {
     BackToMainUI();
   } else if (param == GameModel::BACK_GAME_CONTIUE) {
     play_->Continue();
-    Device::Ads().ShowInterstitial();
+    // The interstitial follows a pause the player chose, not one the window's losing the focus
+    // opened: an alt-tab is no break in play.
+    if (pauseChosen_) Device::Ads().ShowInterstitial();
   } else if (param == GameModel::BACK_GAME_RESTART) {
     LevelPlay::Restart();
     Create();

@@ -41,8 +41,8 @@ void WinUI::Attach() {
   starAddGoldValue = g.star;
   timeAddGoldValue = g.time;
   totalAddGoldValue = g.total;
-  SaveModel::AddGold(totalAddGoldValue, false);
-  // The level screen's gold counter counts up to the new gold under the pop-up.
+  // The level paid this gold when it was won; the level screen's gold counter counts up to it
+  // under the pop-up.
   MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES,
                              static_cast<int>(totalAddGoldValue));
   AddBtnListener("ReStartBtn", [this] { OnClickReStartBtn(); });

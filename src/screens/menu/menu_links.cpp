@@ -118,6 +118,7 @@ void InstallMenuScreens() {
   s.showLobbyView = [] {
     if (UIManager* m = UIManager::GetInstance()) m->ShowLobbyView();
   };
+  s.closeTopPopUp = [] { return UIManager::HasInstance() && UIManager::GetInstance()->PressTopPopUpClose(); };
 }
 
 }  // namespace qm

@@ -7,6 +7,7 @@
 #include "engine/node_tweens.h"
 #include "engine/templates.h"
 #include "platform/device.h"
+#include "screens/level/game_ui.h"
 #include "screens/menu/menu_links.h"
 #include "screens/menu/menu_words.h"
 #include "ui/view_utils.h"
@@ -17,6 +18,13 @@ namespace qm {
 
 std::shared_ptr<NoviceGuideUI> NoviceGuideUI::Create() {
   auto form = std::make_shared<NoviceGuideUI>();
+  form->Init();
+  return form;
+}
+
+std::shared_ptr<NoviceGuideUI> NoviceGuideUI::Replay() {
+  auto form = std::make_shared<NoviceGuideUI>();
+  form->replay = true;
   form->Init();
   return form;
 }
@@ -45,6 +53,7 @@ void NoviceGuideUI::Attach() {
   AddBtnListener("OKBtn", [this] { OnClickOKBtn(); });
   SetText("OKBtn/Text", Device::Text(TextKey::MainUI_PlayBtn_id));
   // Seen from the moment it shows, whether or not the player reaches the end.
+  if (replay) return;
   SaveModel::GetPlayer().guide = true;
   SaveModel::ForceStorageSave();
 }
@@ -102,6 +111,9 @@ void GuideSteps::Start() {
 void GuideSteps::OnDestroy() {
   if (animator_ && listener_) animator_->onParameterChanged.Remove(listener_);
   animator_ = nullptr;
+  if (auto* engine = eng::Engine::Current();
+      engine && engine->Input().FocusScope() && engine->Input().FocusScope()->IsDescendantOf(GetNode()))
+    engine->Input().SetFocusScope(nullptr);
 }
 
 void GuideSteps::ShowStep(int step) {
@@ -109,6 +121,10 @@ void GuideSteps::ShowStep(int step) {
   eng::Node* root = GetNode();
   for (int s = 1; s <= kSteps; ++s)
     if (eng::Node* n = StepNode(root, s)) n->SetActive(s == step);
+  // While a step waits for one of its tiles the keyboard stays on them: an arrow key cannot
+  // slip to "Play" and Enter cannot leave the tutorial by accident. The last step frees it.
+  if (auto* engine = eng::Engine::Current())
+    engine->Input().SetFocusScope(step < kSteps ? StepNode(root, step) : nullptr);
   ViewUtils::SetText(root, "Board/StepCaption", MenuWord("GuideStep" + std::to_string(step)));
   ViewUtils::SetActive(root, "ErrTipLabel", step == kSteps);
   // The pointing hand sits on the next tile to tap.
@@ -194,6 +210,13 @@ void IntroductionUI::Attach() {
   SetText("Image1/PropHint1", Device::Text(TextKey::IntroductionUI_PropHint1));
   SetText("Image2/PropHint2", Device::Text(TextKey::IntroductionUI_PropHint2));
   SetText("Image3/PropHint3", Device::Text(TextKey::IntroductionUI_PropHint3));
+  AddBtnListener("ReplayBtn", [this] { OnClickReplayBtn(); });
+  SetActive("ReplayBtn", GameUI::Current() == nullptr);
+}
+
+void IntroductionUI::OnClickReplayBtn() {
+  Close();
+  NoviceGuideUI::Replay();
 }
 
 // ---- ConfirmDialogUI -----------------------------------------------------------------------

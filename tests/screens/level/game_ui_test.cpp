@@ -3,6 +3,7 @@
 // home and restart, props for gold, the lucky reward, the guides and the counting gold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/json_extention.h"
@@ -72,10 +73,58 @@ TEST_F(LevelScreenTest, TheWinScreenWaitsForTheLastStarAndPaysForStarsAndSeconds
   EXPECT_LE(Game()->play().useTime(), 1);
 }
 
+// The second between the last pair and the win screen, while the last stars fly: whatever the
+// player taps then, the level rises once, its gold is paid once, it counts once towards the
+// lucky reward, and its win screen opens.
+TEST_F(LevelScreenTest, TheWinIsPaidOnceWhateverIsTappedBeforeItsScreenOpens) {
+  struct Case {
+    const char* what;
+    std::function<void()> tap;
+  };
+  auto pauseThen = [this](const char* button) {
+    return [this, button] {
+      h->Tap(Game()->root->Path() + "/TopArea/PauseBtn");
+      if (TopPopUp() == "PauseUI") h->Tap(std::string("PauseUI/Panel/") + button);
+    };
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"pause, then Home", pauseThen("HomeBtn")},
+      {"pause, then Restart", pauseThen("ReStarBtn")},
+      {"pause, then Continue", pauseThen("ContinueBtn")},
+      {"the tiles and props",
+       [this] {
+         for (const char* b : {"HintBtn", "ResetBtn", "ImageBtn", "ItemContent1"})
+           h->Tap(Game()->root->Path() + "/" + b);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Player().gold = 500;
+    qm::GameManager::Instance()->gameNum = 0;
+    lobby = 0;
+    Open(2, {"AA..", "BB..", "....", "....", "....", "...."});
+    ASSERT_TRUE(TapPair({1, 1}, {1, 2}));
+    h->Seconds(1.5);  // the first pair's stars land
+    ASSERT_TRUE(TapPair({2, 1}, {2, 2}));
+    const qm::LevelPlay& play = Game()->play();
+    const int32_t stars = play.score() + play.needAddStarCount() - play.addStarCount();
+    const int32_t gold = qm::ComputeWinGold(stars, play.useTime()).total + 500;
+    c.tap();
+    h->Seconds(2);
+    EXPECT_EQ(Player().level, 3);
+    EXPECT_EQ(Player().gold, gold);
+    EXPECT_EQ(qm::GameManager::Instance()->gameNum, 1);
+    EXPECT_EQ(TopPopUp(), "WinUI");
+    EXPECT_EQ(lobby, 0) << "the level was left before its win screen";
+    EXPECT_EQ(h->Text("WinUI/Panel/StarBg/StarValue"), std::to_string(stars));
+  }
+}
+
 TEST_F(LevelScreenTest, TwentyFiveStarsInAHundredSecondsPayTwentyFourGoldAndTheVideoDoublesIt) {
   Open(2, kPairs);
-  Player().gold = 100;
-  auto win = qm::WinUI::Create(25, 100);
+  Player().gold = 124;  // the level paid its 24 when it was won; its screen only shows them
+  qm::WinUI::Create(25, 100);
   h->Frames(2);
   EXPECT_EQ(Text("StarBg/GoldValue"), "+8");
   EXPECT_EQ(Text("TimeBg/GoldValue"), "+16");
@@ -84,9 +133,9 @@ TEST_F(LevelScreenTest, TwentyFiveStarsInAHundredSecondsPayTwentyFourGoldAndTheV
   h->Seconds(3.5);
   EXPECT_EQ(Text("TopArea/Gold/Text"), "124");  // the counter counted up under the pop-up
   device.ads.videoAnswer = true;
-  ASSERT_TRUE(h->Tap(win->root->Path() + "/Panel/AdBtn"));
+  ASSERT_TRUE(h->Tap("WinUI/Panel/AdBtn"));
   EXPECT_EQ(Player().gold, 148);
-  EXPECT_FALSE(win->root->Find("Panel/AdBtn")->ActiveSelf());
+  EXPECT_FALSE(h->Active("WinUI/Panel/AdBtn"));
 }
 
 TEST_F(LevelScreenTest, TapsDuringTheSlideAreKeptAndNeverSelectALeavingTile) {
@@ -134,6 +183,38 @@ TEST_F(LevelScreenTest, MatchingTheBombInTimeDefusesIt) {
   ASSERT_TRUE(TapPair({1, 3}, {1, 4}));
   h->Seconds(10);
   EXPECT_EQ(TopPopUp(), "");
+}
+
+// The bomb's last ten seconds: its digits come up in a badge in the tile's corner, large enough
+// to read, while the picture (which tile to pair it with) stays in sight.
+TEST_F(LevelScreenTest, TheBombsLastSecondsShowTheirDigitsInACornerAndLeaveItsPictureInSight) {
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  Open(level, kBombBoard);
+  const std::string bomb = PathOf({1, 3});
+  h->Seconds(25);
+  EXPECT_FALSE(h->Active(bomb + "/BombTextBg"));
+  EXPECT_EQ(h->Text(bomb + "/BombText"), "");
+  h->Seconds(7.5);  // seven and a half seconds left
+  ASSERT_TRUE(h->Active(bomb + "/BombTextBg"));
+  EXPECT_EQ(h->Text(bomb + "/BombText"), "07");
+  h->Engine().Layout();
+  eng::Node* digits = h->Find(bomb + "/BombText");
+  const eng::RectF badge = h->Find(bomb + "/BombTextBg")->ScreenRect();
+  const eng::RectF picture = h->Find(bomb + "/Image")->ScreenRect();
+  const eng::RectF text = digits->ScreenRect();
+  auto overlap = [](const eng::RectF& a, const eng::RectF& b) {
+    float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    float hgt = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return std::max(0.0f, w) * std::max(0.0f, hgt);
+  };
+  EXPECT_LE(overlap(badge, picture), 0.2f * picture.w * picture.h) << "the badge hides the picture";
+  EXPECT_GE(overlap(text, badge), 0.99f * text.w * text.h) << "the digits stand outside their badge";
+  // Two bold digits (about 0.65 of the size each) fit across the badge, and stand at least
+  // 40 % of its height.
+  const float size = digits->Get<eng::Text>()->size * digits->UnitScale().y;
+  EXPECT_LE(2 * 0.65f * size, badge.w);
+  EXPECT_GE(size, 0.4f * badge.h);
 }
 
 TEST_F(LevelScreenTest, ReviveGivesTwoMinutesAndABombGoingOffMeanwhileAsksNothingTwice) {
@@ -296,7 +377,7 @@ TEST_F(LevelScreenTest, TheLuckyRewardOpensAfterTheConfiguredNumberOfWins) {
 TEST_F(LevelScreenTest, TheFirstBombLevelIsSpotlitOnceThenPlayableToTheWin) {
   Player().bobmGuide = false;
   const int level = FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb; });
-  const qm::LevelConfig& config = qm::Config::Instance().GetLevelConfig()[static_cast<size_t>(level - 1)];
+  const qm::LevelConfig config = qm::Config::Instance().GetLevelConfig()[static_cast<size_t>(level - 1)];
   ASSERT_EQ(config.size, "2");  // the size kBombBoard is drawn for
   ASSERT_EQ(config.moveType, 0);
   Open(level, kBombBoard);

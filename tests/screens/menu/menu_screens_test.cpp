@@ -5,6 +5,7 @@
 #include "data/local_save.h"
 #include "engine/components.h"
 #include "menu_fixture.h"
+#include "platform/desktop_store.h"
 #include "platform/table_localization.h"
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
@@ -31,6 +32,26 @@ TEST_F(MenuTest, TheRemoveAdsButtonFollowsTheStoredSwitchWhenTheMenuIsBuilt) {
     Settle();
     EXPECT_EQ(h->Active("MainUI/NoadBtn"), c.shown) << c.stored;
   }
+}
+
+// Removing the ads is bought once: the menu's button goes as soon as the store says so, and
+// nothing buys it again (another tap where it stood, the purchase asked for once more).
+TEST_F(MenuTest, RemovingTheAdsIsBoughtOnceAndItsButtonGoesAtOnce) {
+  qm::MainUI::Create();
+  Settle();
+  ASSERT_TRUE(h->Active("MainUI/NoadBtn"));
+  const eng::RectF place = h->Find("MainUI/NoadBtn")->ScreenRect();
+  ASSERT_TRUE(h->Tap("MainUI/NoadBtn"));
+  ASSERT_TRUE(device.store.Complete(qm::IAPOperationStatus::success));
+  h->Frames(1);
+  EXPECT_FALSE(h->Active("MainUI/NoadBtn")) << "the button stays until the menu is rebuilt";
+  EXPECT_TRUE(device.ads.adsRemoved);
+  const size_t toasts = device.toast.shown.size();
+  h->Driver().TapAt({place.x + place.w / 2, place.y + place.h / 2});
+  qm::MenuLinks::Get().buyRemoveAds();
+  EXPECT_EQ(device.store.buys, std::vector<std::string>{"RemoveAds"});
+  EXPECT_FALSE(device.store.Complete(qm::IAPOperationStatus::success)) << "a second purchase started";
+  EXPECT_EQ(device.toast.shown.size(), toasts);
 }
 
 TEST_F(MenuTest, TheMainMenuWritesItsTextsAndTheGoldAndHidesTheClearButton) {
@@ -129,6 +150,77 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
   EXPECT_EQ(h->Text("NoviceGuide/ErrTipLabel"), "The connection 3 or more inflection poins is not allowed.");
   EXPECT_TRUE(h->Active("NoviceGuide/ErrTipLabel"));
   ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
+  EXPECT_EQ(levelsOpened, 1);
+}
+
+// The help page shows the rule again through the tutorial, and leaves the record's tutorial flag
+// as it was: a new player who only looked still gets the tutorial from Play.
+TEST_F(MenuTest, TheHelpPageReplaysTheTutorialAndLeavesItsFlagAlone) {
+  for (bool seen : {false, true}) {
+    SCOPED_TRACE(seen ? "tutorial seen" : "tutorial not seen");
+    qm::SaveModel::GetPlayer().guide = seen;
+    qm::SaveModel::ForceStorageSave();
+    std::string stored = h->Prefs().GetString("USER_SAVE");
+    qm::MainUI::Create();
+    Settle();
+    ASSERT_TRUE(h->Tap("MainUI/HelpBtn"));
+    Settle();
+    EXPECT_EQ(h->Text("IntroductionUI/Panel/ReplayBtn/Text"), "[HelpReplayTutorial]");
+    ASSERT_TRUE(h->Tap("IntroductionUI/Panel/ReplayBtn"));
+    Settle();
+    EXPECT_FALSE(Showing("IntroductionUI"));
+    EXPECT_TRUE(Showing("NoviceGuide"));
+    EXPECT_TRUE(h->Active("NoviceGuide/Board/Step1"));
+    EXPECT_EQ(qm::SaveModel::GetPlayer().guide, seen);
+    EXPECT_EQ(h->Prefs().GetString("USER_SAVE"), stored);
+    ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item2"));  // it plays as the first time
+    ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item3"));
+    h->Seconds(1.2);
+    EXPECT_TRUE(h->Active("NoviceGuide/Board/Step2"));
+    int before = levelsOpened;
+    ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
+    EXPECT_EQ(levelsOpened, before + 1);
+    EXPECT_EQ(qm::SaveModel::GetPlayer().guide, seen);
+  }
+}
+
+// While a step of the tutorial waits for a tile the keyboard stays on its tiles: no arrow key
+// reaches "Play" and no Enter leaves the tutorial. Its last step lets the focus go to "Play".
+TEST_F(MenuTest, WhileATutorialStepWaitsForATileTheKeyboardStaysOnTheBoard) {
+  using T = eng::InputEvent::Type;
+  qm::NoviceGuideUI::Create();
+  Settle();
+  ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item2"));
+  ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item3"));
+  h->Seconds(1.2);
+  ASSERT_TRUE(h->Active("NoviceGuide/Board/Step2"));
+  eng::Node* step = h->Find("NoviceGuide/Board/Step2");
+  eng::Node* play = h->Find("NoviceGuide/OKBtn");
+  auto& input = h->Engine().Input();
+  for (T key :
+       {T::NavigateDown, T::NavigateDown, T::NavigateDown, T::KeyEnter, T::NavigateDown, T::NavigateLeft,
+        T::NavigateDown, T::KeyEnter, T::NavigateRight, T::NavigateDown, T::KeyEnter}) {
+    h->Driver().Key(key);
+    ASSERT_NE(input.Focused(), nullptr);
+    EXPECT_NE(input.Focused(), play);
+    EXPECT_TRUE(input.Focused()->IsDescendantOf(step) ||
+                input.Focused()->IsDescendantOf(h->Find("NoviceGuide/Board")))
+        << input.Focused()->Path();
+    EXPECT_EQ(levelsOpened, 0);
+    EXPECT_TRUE(Showing("NoviceGuide"));
+  }
+  // On through the steps; the last one waits for "Play", which the keyboard now reaches.
+  h->Seconds(1.2);
+  for (const char* tile : {"Step2/Item1", "Step2/Item4", "Step3/Item2", "Step3/Item3"}) {
+    eng::Node* n = h->Find(std::string("NoviceGuide/Board/") + tile);
+    if (n && n->ActiveInHierarchy()) h->Tap(n->Path());
+    h->Seconds(0.1);
+    if (std::string(tile).back() == '4' || std::string(tile).back() == '3') h->Seconds(1.2);
+  }
+  ASSERT_TRUE(h->Active("NoviceGuide/Board/Step4"));
+  for (int i = 0; i < 4 && input.Focused() != play; ++i) h->Driver().Key(T::NavigateDown);
+  EXPECT_EQ(input.Focused(), play);
+  h->Driver().Key(T::KeyEnter);
   EXPECT_EQ(levelsOpened, 1);
 }
 
@@ -509,7 +601,9 @@ TEST_F(MenuTest, TheMenuIsPlayableByKeyboardThroughTheSamePath) {
   h->Driver().Key(T::KeyEnter);
   Settle();
   EXPECT_TRUE(Showing("IntroductionUI"));
-  h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up
+  h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up, its button nearest the middle
+  EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/ReplayBtn"));
+  h->Driver().Key(T::NavigateUp);
   EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/CloseBtn"));
   h->Driver().Key(T::Activate);
   h->Seconds(0.5);
@@ -561,6 +655,37 @@ TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
     EXPECT_EQ(seen[w.id], want) << w.id;
   }
   EXPECT_FALSE(h->Log().Contains("text missing")) << "a menu word is missing in a table";
+}
+
+// The coin shop sells store packs and web packs side by side: both in the one currency of the
+// language, written alike.
+TEST_P(MenuWordsTest, TheCoinShopWritesStoreAndWebPricesInOneCurrency) {
+  const qm::Language language = GetParam();
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(h->Prefs(), language));
+  setenv("QM_PAY_REAL_URL", "https://payments.invalid", 1);  // the web packs show with a server
+  ASSERT_TRUE(qm::FormGallery::Open("GoldNotEnoughUI"));
+  Settle();
+  unsetenv("QM_PAY_REAL_URL");
+  // What is left of a price without its figures: the currency as the language writes it.
+  auto currency = [](const std::string& price) {
+    std::string mark;
+    for (char c : price)
+      if (!(c >= '0' && c <= '9') && c != '.' && c != ',') mark += c;
+    return mark;
+  };
+  const char* want = language == qm::Language::fr   ? "\u202f$"
+                     : language == qm::Language::es ? "\u00a0US$"
+                                                    : "$";
+  for (int n = 1; n <= 5; ++n) {
+    std::string store = h->Text("GoldNotEnoughUI/Panel/IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text");
+    EXPECT_EQ(currency(store), want) << store;
+  }
+  for (int n = 1; n <= 3; ++n) {
+    std::string web = h->Text("GoldNotEnoughUI/Panel/WebShop/Pack" + std::to_string(n) + "/Price");
+    EXPECT_EQ(currency(web), want) << web;
+  }
+  EXPECT_FALSE(h->Log().Contains("store catalogue:")) << "the catalogue has faults";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuWordsTest,
