@@ -17,7 +17,7 @@ struct Mix_Chunk;
 namespace eng {
 
 struct AudioOptions {
-  std::string driver;                    // SDL audio driver to try first; empty: SDL's choice
+  std::string driver;          // SDL audio driver to try first; empty: SDL's choice
   std::string fallbackDriver;  // tried when the first cannot open a device; empty: silence
 };
 
