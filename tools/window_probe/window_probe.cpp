@@ -3,7 +3,8 @@
 //
 //   window_probe [--settle S] [--cpu S] -- PROGRAM ARGS...
 //
-// Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... (times from the fork).
+// Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... rss_mb=... peak_rss_mb=...
+// (times from the fork; memory at the end of the measured stretch, and its peak, in MiB).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -65,6 +66,14 @@ double CpuSeconds(pid_t pid) {
   // After the name: state is field 3, utime 14 and stime 15 (1-based in proc(5)).
   double ticks = std::stod(f[11]) + std::stod(f[12]);
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A line of /proc/PID/status such as "VmRSS:  46120 kB", in MiB; -1 when it is not there.
+double StatusMiB(pid_t pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return -1;
 }
 
 std::vector<unsigned long> Grab(Display* d, Window w, int& width, int& height) {
@@ -153,7 +162,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  double percent = -1;
+  double percent = -1, rss = -1, peak = -1;
   if (painted >= 0 && cpu > 0) {
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     double c0 = CpuSeconds(pid);
@@ -161,10 +170,13 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(cpu));
     double c1 = CpuSeconds(pid);
     percent = 100.0 * (c1 - c0) / (MsSince(m0) / 1000.0);
+    rss = StatusMiB(pid, "VmRSS:");
+    peak = StatusMiB(pid, "VmHWM:");
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   XCloseDisplay(d);
-  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f\n", mapped, painted, percent);
+  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f rss_mb=%.1f peak_rss_mb=%.1f\n", mapped,
+              painted, percent, rss, peak);
   return painted >= 0 ? 0 : 1;
 }
