@@ -5,13 +5,13 @@
 # file. `cmake --install build`, `make install`, `make package`.
 include(GNUInstallDirs)
 
-# The package's maintainer: the support address of the build settings unless set here.
-file(READ ${CMAKE_SOURCE_DIR}/assets/Config/BuildSettings.json qm_build_settings)
-string(JSON qm_support_mail ERROR_VARIABLE qm_json_error GET "${qm_build_settings}" supportMail)
-if(qm_json_error)
-  message(FATAL_ERROR "assets/Config/BuildSettings.json has no supportMail: ${qm_json_error}")
+# The package's maintainer, for the control file and the changelog. A build setting of its own: the
+# support address of the game's build settings may stay empty (the game then says so in a toast).
+set(QM_PACKAGE_MAINTAINER "Quillmar developers <packages@quillmar.example>"
+    CACHE STRING "Maintainer of the Debian package: \"Name <address>\"")
+if(NOT QM_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "QM_PACKAGE_MAINTAINER must read \"Name <user@host.domain>\", not \"${QM_PACKAGE_MAINTAINER}\"")
 endif()
-set(QM_MAINTAINER "Quillmar developers <${qm_support_mail}>" CACHE STRING "Maintainer of the Debian package")
 set(QM_GAMES_DIR games CACHE STRING "Folder under the prefix for the game program")
 
 find_program(QM_DOC_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -54,8 +54,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/debian/lintian-overrides DESTINATION ${CM
 
 set(CPACK_PACKAGE_NAME quillmar)
 set(CPACK_PACKAGE_VENDOR "Quillmar developers")
-set(CPACK_PACKAGE_CONTACT "${QM_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QM_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${QM_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "casual tile-matching puzzle game")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tap two equal picture tiles; when a path of at most two turns through empty\ncells joins them, they vanish. 600 levels with timers, bomb tiles and sliding\nboards, props and unlockable picture themes.")
