@@ -2,8 +2,8 @@
 """CPU share and memory of the game's window on the screens that move a little or not at all.
 
 Runs tools/window_probe on each screen, several times, and prints the median (and the spread) of
-the window's map, first paint, CPU share and resident memory. Every program given is measured on the same screens in turn, run
-after run, so figures taken side by side see the same machine load.
+the window's map, first paint, CPU share and resident memory. Every program given is measured on
+the same screens in turn, run after run, so figures taken side by side see the same machine load.
 
     tools/window_figures.py --probe build/window_probe [--runs 5] [--cpu 10] [--json FILE] PROGRAM...
 
