@@ -92,6 +92,7 @@ TEST_F(LevelScreenTest, TheWinIsPaidOnceWhateverIsTappedBeforeItsScreenOpens) {
       {"pause, then Home", pauseThen("HomeBtn")},
       {"pause, then Restart", pauseThen("ReStarBtn")},
       {"pause, then Continue", pauseThen("ContinueBtn")},
+      {"the back key", [this] { h->Back(); }},
       {"the tiles and props",
        [this] {
          for (const char* b : {"HintBtn", "ResetBtn", "ImageBtn", "ItemContent1"})
@@ -110,6 +111,8 @@ TEST_F(LevelScreenTest, TheWinIsPaidOnceWhateverIsTappedBeforeItsScreenOpens) {
     const qm::LevelPlay& play = Game()->play();
     const int32_t stars = play.score() + play.needAddStarCount() - play.addStarCount();
     const int32_t gold = qm::ComputeWinGold(stars, play.useTime()).total + 500;
+    // Paid with the level's rise: a game quit in this second (the window closed) keeps it.
+    EXPECT_EQ(Player().gold, gold);
     c.tap();
     h->Seconds(2);
     EXPECT_EQ(Player().level, 3);
