@@ -5,13 +5,13 @@
 # file. `cmake --install build`, `make install`, `make package`.
 include(GNUInstallDirs)
 
-# The package's maintainer: the support address of the build settings unless set here.
-file(READ ${CMAKE_SOURCE_DIR}/assets/Config/BuildSettings.json qm_build_settings)
-string(JSON qm_support_mail ERROR_VARIABLE qm_json_error GET "${qm_build_settings}" supportMail)
-if(qm_json_error)
-  message(FATAL_ERROR "assets/Config/BuildSettings.json has no supportMail: ${qm_json_error}")
+# The package's maintainer, for the control file and the changelog. A build setting of its own: the
+# support address of the game's build settings may stay empty (the game then says so in a toast).
+set(QM_PACKAGE_MAINTAINER "Quillmar developers <packages@quillmar.example>"
+    CACHE STRING "Maintainer of the Debian package: \"Name <address>\"")
+if(NOT QM_PACKAGE_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "QM_PACKAGE_MAINTAINER must read \"Name <user@host.domain>\", not \"${QM_PACKAGE_MAINTAINER}\"")
 endif()
-set(QM_MAINTAINER "Quillmar developers <${qm_support_mail}>" CACHE STRING "Maintainer of the Debian package")
 set(QM_GAMES_DIR games CACHE STRING "Folder under the prefix for the game program")
 
 find_program(QM_DOC_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
@@ -39,8 +39,17 @@ if(TARGET quillmar-webview)
   qm_install_stripped(quillmar-webview ${CMAKE_INSTALL_LIBEXECDIR}/quillmar)
 endif()
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmar/assets
-        PATTERN licenses EXCLUDE PATTERN LICENSES.md EXCLUDE)
+# The installed resource store: the source tree's, with JSON white space dropped and pictures as
+# lossless WebP where that is smaller (tools/pack_assets.py checks every one pixel for pixel).
+# The web build and the build tree's program read the source tree's assets as they are.
+set(qm_packed_assets ${CMAKE_BINARY_DIR}/packed-assets)
+file(GLOB_RECURSE qm_asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packed-assets.stamp
+  COMMAND ${QM_DOC_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/pack_assets.py ${CMAKE_SOURCE_DIR}/assets ${qm_packed_assets}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/packed-assets.stamp
+  DEPENDS ${qm_asset_files} ${CMAKE_SOURCE_DIR}/tools/pack_assets.py VERBATIM)
+add_custom_target(packed_assets ALL DEPENDS ${CMAKE_BINARY_DIR}/packed-assets.stamp)
+install(DIRECTORY ${qm_packed_assets}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmar/assets)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/quillmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256 512)
   install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/icons/quillmar-${size}.png
@@ -54,8 +63,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/debian/lintian-overrides DESTINATION ${CM
 
 set(CPACK_PACKAGE_NAME quillmar)
 set(CPACK_PACKAGE_VENDOR "Quillmar developers")
-set(CPACK_PACKAGE_CONTACT "${QM_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QM_MAINTAINER}")
+set(CPACK_PACKAGE_CONTACT "${QM_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QM_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "casual tile-matching puzzle game")
 set(CPACK_PACKAGE_DESCRIPTION
     "Tap two equal picture tiles; when a path of at most two turns through empty\ncells joins them, they vanish. 600 levels with timers, bomb tiles and sliding\nboards, props and unlockable picture themes.")

@@ -4,6 +4,9 @@
 # tools/README.md; nothing at build or test time uses them; tools/recompress_pngs.py wants optipng).
 # Idempotent:
 # does nothing when everything is there. Needs root for apt-get; otherwise prints the command.
+# With --web it also installs what the web build and its browser tests need: Debian's
+# emscripten, dpkg-dev for unpacking the libraries' source packages (scripts/web-deps.sh), and
+# Node.js with npm and Chromium for the tests (tests/web).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,8 +18,14 @@ PACKAGES=(
   xvfb xauth openssl python3 python3-pil
   python3-fonttools  # tools/subset_fonts.py and its check of the shipped fonts
   lintian            # the package check of the install test
+  webp               # cwebp: tools/pack_assets.py makes the installed pictures lossless WebP
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
 )
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES+=(emscripten dpkg-dev chromium nodejs)
+  # A Node.js from elsewhere may bring its own npm; Debian's is a package of its own.
+  command -v npm >/dev/null || PACKAGES+=(npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
