@@ -85,4 +85,15 @@ printf 'frames 2\nexpect GoldNotEnoughUI/Panel/WebShop/Unavailable active true\n
 env -u QM_PAY_IS_TEST -u QM_PAY_TEST_URL -u QM_PAY_REAL_URL "$prefix/games/quillmar" --headless --data-dir "$work/shop" \
   --form GoldNotEnoughUI --script "$work/shop.txt" >"$work/shop.log" 2>&1 \
   || { cat "$work/shop.log"; fail "the installed game offers payments without a live server"; }
+# The installed store is packed (JSON without white space, pictures as lossless WebP): a level
+# drawn from it must come out pixel for pixel as the build tree's program draws it from the
+# source tree's assets.
+source_assets=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../assets" && pwd)
+printf 'wait 0.5\ntap SimConsent/Card/AcceptBtn\nwait 0.3\ntap MainUI/PlayBtn\nwait 0.5\ntap NoviceGuide/OKBtn\nwait 1\n' >"$work/level.txt"
+for side in installed source; do
+  if [ $side = installed ]; then exe=$prefix/games/quillmar; from=(); else exe=$build/quillmar; from=(--assets "$source_assets"); fi
+  "$exe" "${from[@]}" --headless --scene Game --seed 5 --lang en --data-dir "$work/data-$side" --script "$work/level.txt" \
+    --screenshot "$work/level-$side.png" >"$work/level-$side.log" 2>&1 || { cat "$work/level-$side.log"; fail "the level did not open ($side)"; }
+done
+cmp -s "$work/level-installed.png" "$work/level-source.png" || fail "the installed assets draw the level differently from the source tree's"
 echo "install_check $mode: ok"
