@@ -6,6 +6,7 @@
 set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
+source_assets=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../assets" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install_check: $*" >&2; exit 1; }
@@ -88,7 +89,6 @@ env -u QM_PAY_IS_TEST -u QM_PAY_TEST_URL -u QM_PAY_REAL_URL "$prefix/games/quill
 # The installed store is packed (JSON without white space, pictures as lossless WebP): a level
 # drawn from it must come out pixel for pixel as the build tree's program draws it from the
 # source tree's assets.
-source_assets=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../assets" && pwd)
 printf 'wait 0.5\ntap SimConsent/Card/AcceptBtn\nwait 0.3\ntap MainUI/PlayBtn\nwait 0.5\ntap NoviceGuide/OKBtn\nwait 1\n' >"$work/level.txt"
 for side in installed source; do
   if [ $side = installed ]; then exe=$prefix/games/quillmar; from=(); else exe=$build/quillmar; from=(--assets "$source_assets"); fi
