@@ -79,6 +79,13 @@ grep -qF "$want" <<<"$out" || fail "the installed program did not use its instal
 [ -s "$work/shot.png" ] || fail "no screenshot"
 if grep -q "missing" "$work/run.log"; then cat "$work/run.log"; fail "the installed program reported missing resources"; fi
 [ -f "$work/data/prefs.json" ] || fail "no preference file in the data folder"
+# As installed the game names no payment server and keeps the test route off: its coin shop says
+# payments are not available instead of offering web packs that would talk to a test server.
+printf 'frames 2\nexpect GoldNotEnoughUI/Panel/WebShop/Unavailable active true\nexpect GoldNotEnoughUI/Panel/WebShop/Pack1 active false\n' \
+  >"$work/shop.txt"
+env -u QM_PAY_IS_TEST -u QM_PAY_TEST_URL -u QM_PAY_REAL_URL "$prefix/games/quillmar" --headless --data-dir "$work/shop" \
+  --form GoldNotEnoughUI --script "$work/shop.txt" >"$work/shop.log" 2>&1 \
+  || { cat "$work/shop.log"; fail "the installed game offers payments without a live server"; }
 # The installed store is packed (JSON without white space, pictures as lossless WebP): a level
 # drawn from it must come out pixel for pixel as the build tree's program draws it from the
 # source tree's assets.

@@ -3,7 +3,8 @@
 //
 //   window_probe [--settle S] [--cpu S] [--close] -- PROGRAM ARGS...
 //
-// Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... (times from the fork).
+// Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... rss_mb=... peak_rss_mb=...
+// (times from the fork; memory at the end of the measured stretch, and its peak, in MiB).
 // With --close it then closes the window as a window manager's close button does (a
 // WM_DELETE_WINDOW message) and adds quit_ms=...: from that message to the process's end.
 #include <X11/Xlib.h>
@@ -67,6 +68,14 @@ double CpuSeconds(pid_t pid) {
   // After the name: state is field 3, utime 14 and stime 15 (1-based in proc(5)).
   double ticks = std::stod(f[11]) + std::stod(f[12]);
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A line of /proc/PID/status such as "VmRSS:  46120 kB", in MiB; -1 when it is not there.
+double StatusMiB(pid_t pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return -1;
 }
 
 std::vector<unsigned long> Grab(Display* d, Window w, int& width, int& height) {
@@ -158,7 +167,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  double percent = -1;
+  double percent = -1, rss = -1, peak = -1;
   if (painted >= 0 && cpu > 0) {
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     double c0 = CpuSeconds(pid);
@@ -166,6 +175,8 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(cpu));
     double c1 = CpuSeconds(pid);
     percent = 100.0 * (c1 - c0) / (MsSince(m0) / 1000.0);
+    rss = StatusMiB(pid, "VmRSS:");
+    peak = StatusMiB(pid, "VmHWM:");
   }
   double quit = -1;
   if (close && painted >= 0 && win) {
@@ -189,7 +200,8 @@ int main(int argc, char** argv) {
     waitpid(pid, nullptr, 0);
   }
   XCloseDisplay(d);
-  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f", mapped, painted, percent);
+  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f rss_mb=%.1f peak_rss_mb=%.1f", mapped,
+              painted, percent, rss, peak);
   if (close) std::printf(" quit_ms=%.0f", quit);
   std::printf("\n");
   return painted >= 0 ? 0 : 1;
