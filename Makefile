@@ -6,7 +6,8 @@ CMAKE_FLAGS ?=
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench format sanitize clean install package
+.PHONY: all deps configure build run test bench format sanitize clean install package \
+  web-test web-measure web-screenshots
 
 all: build
 
@@ -35,6 +36,17 @@ package: build
 
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD)
+
+# The web build's tests in headless Chromium (Playwright from tests/web/package-lock.json), its
+# figures (download, first paint, frame times, a still page's CPU) and its screenshots.
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && npx playwright test
+
+web-measure: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node measure.js
+
+web-screenshots: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node screenshots.js
 
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-color-emoji fonts-droid-fallback
   xvfb xauth openssl python3 python3-pil
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
+  nodejs chromium  # the web build's browser tests (Playwright comes from npm: tests/web)
 )
 
 missing=()
