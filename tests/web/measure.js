@@ -89,18 +89,31 @@ async function firstPaint(browser, url) {
     const ctx = await browser.newContext(sizes.phone);
     const page = await ctx.newPage();
     await page.goto(url);
-    const t = await page.waitForFunction(
-      () => {
-        const m = performance.getEntriesByName('qm-first-paint');
-        return m.length ? m[0].startTime : 0;
-      },
-      null,
-      { timeout: 60000, polling: 20 },
+    await page.waitForFunction(() => performance.getEntriesByName('qm-first-paint').length > 0, null, {
+      timeout: 60000,
+      polling: 20,
+    });
+    // When each file had arrived, and the first paint, in seconds after the navigation began.
+    runs.push(
+      await page.evaluate(() => {
+        const at = { paint: performance.getEntriesByName('qm-first-paint')[0].startTime / 1000 };
+        for (const r of performance.getEntriesByType('resource')) {
+          const m = /quillmar\.(js|wasm|data)$/.exec(new URL(r.name).pathname);
+          if (m) at[m[1]] = r.responseEnd / 1000;
+        }
+        at.html = performance.getEntriesByType('navigation')[0].responseEnd / 1000;
+        return at;
+      }),
     );
-    runs.push((await t.jsonValue()) / 1000);
     await ctx.close();
   }
-  console.log(`  runs ${runs.map((s) => s.toFixed(3)).join(' ')} s; median ${median(runs).toFixed(3)} s (goal 1.5 s: ${median(runs) <= 1.5 ? 'met' : 'MISSED'})`);
+  const paint = runs.map((r) => r.paint);
+  console.log(`  runs ${paint.map((s) => s.toFixed(3)).join(' ')} s; median ${median(paint).toFixed(3)} s (goal 1.5 s: ${median(paint) <= 1.5 ? 'met' : 'MISSED'})`);
+  console.log(
+    '  median arrival: ' +
+      ['html', 'js', 'wasm', 'data'].map((k) => `${k} ${median(runs.map((r) => r[k] ?? NaN)).toFixed(3)} s`).join(', ') +
+      ', then the first paint',
+  );
 }
 
 // Opens the page at the phone size, answers the consent card and waits on the main menu.
@@ -154,22 +167,46 @@ function cpuByKind(rootPid) {
   return out;
 }
 
+// Each process kind's share of a core over the next `seconds`.
+async function rendererShare(pid, seconds = 10) {
+  const before = cpuByKind(pid), t0 = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const after = cpuByKind(pid), secs = (Date.now() - t0) / 1000;
+  const share = {};
+  for (const kind of Object.keys(after)) share[kind] = (100 * (after[kind] - (before[kind] || 0))) / secs;
+  return share;
+}
+
+// What the browser itself costs: an empty page, and an empty page asking for every animation frame.
+async function baseline(browser, pid) {
+  const ctx = await browser.newContext(sizes.phone);
+  const page = await ctx.newPage();
+  await page.setContent('<canvas></canvas>');
+  await page.waitForTimeout(2000);
+  const idle = await rendererShare(pid);
+  await page.evaluate(() => {
+    const tick = () => requestAnimationFrame(tick);
+    tick();
+  });
+  const raf = await rendererShare(pid);
+  console.log(`  for comparison, renderer: empty page ${idle.renderer.toFixed(1)} %, empty page with a requestAnimationFrame loop ${raf.renderer.toFixed(1)} %`);
+  await ctx.close();
+}
+
 async function stillMenu(browser, pid, url) {
   console.log('== a still main menu for 10 s; goal: callbacks skip drawing, page process CPU <= 3 % of a core');
   const { ctx, page } = await toMenu(browser, url);
   await page.waitForTimeout(3000);
   await page.evaluate(() => window.qmTest.resetFrames());
-  const before = cpuByKind(pid), t0 = Date.now();
-  await new Promise((r) => setTimeout(r, 10000));
-  const after = cpuByKind(pid), secs = (Date.now() - t0) / 1000;
+  const share = await rendererShare(pid);
   const f = await page.evaluate(() => window.qmTest.frames());
   console.log(`  ${f.callbacks} frame callbacks, ${f.drawn} drawn (${f.callbacks - f.drawn} skipped drawing)`);
-  for (const kind of Object.keys(after).sort()) {
-    const share = (100 * (after[kind] - (before[kind] || 0))) / secs;
-    const goal = kind === 'renderer' ? ` (goal 3 %: ${share <= 3 ? 'met' : 'MISSED'})` : '';
-    console.log(`  ${kind.padEnd(14)} ${share.toFixed(1).padStart(5)} % of a core${goal}`);
+  for (const kind of Object.keys(share).sort()) {
+    const goal = kind === 'renderer' ? ` (goal 3 %: ${share[kind] <= 3 ? 'met' : 'MISSED'})` : '';
+    console.log(`  ${kind.padEnd(14)} ${share[kind].toFixed(1).padStart(5)} % of a core${goal}`);
   }
   await ctx.close();
+  await baseline(browser, pid);
 }
 
 (async () => {

@@ -24,9 +24,23 @@ async function preparePage(page, touch) {
   return recordConsole(page);
 }
 
+// Runs fn(arg) in the page without lending it a user gesture (Playwright's own evaluate does,
+// which would unlock the page's audio as a tap does), and returns its JSON result.
+const sessions = new WeakMap();
+async function look(page, fn, arg) {
+  if (!sessions.has(page)) sessions.set(page, await page.context().newCDPSession(page));
+  const r = await sessions.get(page).send('Runtime.evaluate', {
+    expression: `JSON.stringify((${fn})(${JSON.stringify(arg)}))`,
+    returnByValue: true,
+    userGesture: false,
+  });
+  if (r.exceptionDetails) throw new Error(`in the page: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+  return r.result.value === undefined ? undefined : JSON.parse(r.result.value);
+}
+
 // What the hook says of the node at a path (null when there is none), once the page has the hook.
 async function node(page, path) {
-  return page.evaluate((p) => (window.qmTest ? window.qmTest.node(p) : undefined), path);
+  return look(page, (p) => (window.qmTest ? window.qmTest.node(p) : undefined), path);
 }
 
 // Waits until the node at path satisfies want(node) (a node, or null for "gone").
@@ -56,15 +70,17 @@ async function tap(page, path) {
 
 // The tiles on the level screen as a player sees them: where each stands and its picture.
 async function tiles(page, board) {
-  const content = await node(page, board);
-  if (!content) return [];
-  const out = [];
-  for (const name of content.children.filter((c) => /^Item\d+$/.test(c))) {
-    const path = `${board}/${name}`;
-    const [t, pic] = [await node(page, path), await node(page, `${path}/Image`)];
-    if (t && t.active && pic) out.push({ path, image: pic.image, cx: t.x + t.w / 2, cy: t.y + t.h / 2, w: t.w, h: t.h });
-  }
-  return out;
+  return look(page, (board) => {
+    const content = window.qmTest.node(board);
+    if (!content) return [];
+    const out = [];
+    for (const name of content.children.filter((c) => /^Item\d+$/.test(c))) {
+      const path = `${board}/${name}`;
+      const t = window.qmTest.node(path), pic = window.qmTest.node(`${path}/Image`);
+      if (t && t.active && pic) out.push({ path, image: pic.image, x: t.x, y: t.y, w: t.w, h: t.h, cx: t.x + t.w / 2, cy: t.y + t.h / 2 });
+    }
+    return out;
+  }, board);
 }
 
 // The level's board node (the one of the level's size that is showing).
@@ -129,7 +145,7 @@ async function playTutorial(page) {
 
 // The state of the page's audio context: running, suspended, closed, or none before there is one.
 async function audioState(page) {
-  return page.evaluate(() => (window.qmTest ? window.qmTest.audioState() : 'none'));
+  return look(page, () => (window.qmTest ? window.qmTest.audioState() : 'none'));
 }
 
-module.exports = { preparePage, node, waitNode, tap, tapAt, tiles, boardPath, clearBoard, playTutorial, audioState };
+module.exports = { look, preparePage, node, waitNode, tap, tapAt, tiles, boardPath, clearBoard, playTutorial, audioState };

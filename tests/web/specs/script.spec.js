@@ -18,7 +18,7 @@ for (const { script, passes } of [
 ]) {
   test(`the script ${script} ${passes ? 'passes' : 'fails'} in the page`, async ({ page, server, console: log }) => {
     // A script whose expectation cannot hold: the runner must say so, not report a pass.
-    await page.route('**/scripts/wrong.txt', (route) =>
+    await page.route((url) => url.pathname === '/scripts/wrong.txt', (route) =>
       route.fulfill({ contentType: 'text/plain', body: 'wait 1\nexpect LoadingScene/Content/Caption text "Not loading"\n' }),
     );
     await page.goto(`${server.url}?script=/scripts/${script}`);
@@ -27,7 +27,7 @@ for (const { script, passes } of [
       expect(result).toMatch(new RegExp(`${script}: \\d+ commands passed`));
       expect(log.errors(), 'console errors').toEqual([]);
     } else {
-      expect(result).toMatch(/script FAILED: .*wrong\.txt:2: expect LoadingScene\/Content\/Caption text/);
+      expect(result).toMatch(/script FAILED: .*wrong\.txt:2: expect LoadingScene\/Content\/Caption text "Not loading": expected "Not loading" but was/);
       expect(await page.evaluate(() => window.qmScriptResult && window.qmScriptResult.ok)).toBe(false);
     }
   });
