@@ -9,7 +9,7 @@ const { start, repo } = require('./lib/server');
 const { launchOptions, sizes } = require('./lib/browser');
 const game = require('./lib/game');
 
-const out = path.join(repo, 'docs/screenshots/web');
+const out = process.env.QM_SHOTS_DIR || path.join(repo, 'docs/screenshots/web');
 
 async function shoot(page, name) {
   await page.waitForTimeout(800); // pop-ups and counters finish their tweens
@@ -41,6 +41,14 @@ async function shoot(page, name) {
       await shoot(page, `${size}-pause`);
       await game.tap(page, 'PauseUI/Panel/ContinueBtn');
       await game.waitNode(page, 'PauseUI', (n) => !n || !n.active);
+      // Going back to the level may show the simulated ad; it closes once its button shows a cross.
+      await page.waitForTimeout(1000);
+      const ad = await game.node(page, 'SimInterstitial');
+      if (ad && ad.active) {
+        await game.waitNode(page, 'SimInterstitial/Card/CloseBtn/Text', (n) => n && n.text === '\u00d7');
+        await game.tap(page, 'SimInterstitial/Card/CloseBtn');
+        await game.waitNode(page, 'SimInterstitial', (n) => !n || !n.active);
+      }
       await game.clearBoard(page);
       await game.waitNode(page, 'WinUI');
       await shoot(page, `${size}-win`);
