@@ -1,6 +1,6 @@
 // Cost of one save of the player record: serialising it with a full board snapshot, the main
 // thread's share of the save after every match (with the store's writer thread and without),
-// and a headless frame that saves.
+// a headless frame that saves, and a save that waits for the disk.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -132,6 +132,24 @@ void BM_HeadlessFrameThatSaves(benchmark::State& state) {
   state.SetLabel(writer ? "writer thread" : "on the main thread");
 }
 BENCHMARK(BM_HeadlessFrameThatSaves)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The wait of a moment that moves the player on (a win, gold credited, a theme bought, a
+// revive): the record with a full board, written by the writer thread while the main thread
+// waits for it to be on disk. One atomic write per moment.
+void BM_SaveThatWaits(benchmark::State& state) {
+  PrepareRecord(12, 9);
+  ScratchStore store(true);
+  if (store.dir.empty()) return state.SkipWithError("no temp folder");
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    qm::SaveModel::AddGold(1, false);
+    micros.push_back(MicrosSince(t0));
+  }
+  ReportSpread(state, micros);
+  state.SetLabel("AddGold, waits for the disk");
+}
+BENCHMARK(BM_SaveThatWaits)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

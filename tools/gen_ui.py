@@ -286,7 +286,7 @@ def main_ui():
     tree = full_screen("MainUI", [
         node("TopArea", rect((0, -110), (1000, 150), (0.5, 1)), None, [
             gold_pill("Gold", (-300, 0)),
-            button("ShopBtn", "Shop", (-20, 0), (210, 96), GREEN, WHITE, 40, icon=None),
+            button("ShopBtn", "Shop", (0, 0), (250, 96), GREEN, WHITE, 40, icon=None),
             button("SetBtn", None, (420, 0), (120, 120), BLUE, WHITE, radius=60,
                    extra=[node("Icon", rect((0, 0), (80, 80)), [image(WHITE, "Images/UI/gear", ray=False)])]),
         ]),
@@ -298,7 +298,7 @@ def main_ui():
         button("PlayBtn", "Play", (0, -120), (620, 210), GOLD, GOLD_INK, 84, radius=70),
         button("GalleryBtn", "Themes", (-250, -400), (420, 150), BLUE, WHITE, 50, icon="Images/UI/gallery"),
         button("HelpBtn", "Help", (250, -400), (420, 150), BLUE, WHITE, 50, icon="Images/UI/help"),
-        button("NoadBtn", "No Ads", (0, -600), (420, 130), "#8F7BD9FF", WHITE, 46, icon="Images/UI/no_ads"),
+        button("NoadBtn", "No Ads", (0, -600), (500, 130), "#8F7BD9FF", WHITE, 46, icon="Images/UI/no_ads"),
         button("ClearBtn", "Clear", (0, -780), (300, 100), RED, WHITE, 40, active=False),
     ])
     write("MainUI", tree)
@@ -333,7 +333,7 @@ def gold_not_enough_ui():
                       [image(WHITE, "Images/UI/coin", ray=False)]) for k in range(min(coins, 5))]
         packs.append(node("IAP_%d" % (i + 1), rect((x, y), (260, 330)), [image("#FFFFFFFF", radius=36, ray=False)],
                           [node("Pile", rect((0, 60), (200, 160)), None, stack),
-                           node("Amount", rect((0, -35), (250, 60)), [text("", 32, INK, True, wrap=False)]),
+                           node("Amount", rect((0, -35), (250, 60)), [text("", 26, INK, True, wrap=False)]),
                            button("Buy", "", (0, -120), (220, 90), GOLD, GOLD_INK, 38, radius=45)]))
     packs.append(button("Restore", "Restore", (0, -760), (300, 90), BLUE, WHITE, 36, active=False))
     # Raised to stay clear of the bottom advertisement banner (180 units).

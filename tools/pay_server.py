@@ -16,7 +16,7 @@ Test switches (development only, under /_test/):
                                  MODE: ok refuse step slow nonjson drop missing wrongtype http500
                                  pending (queries only);
                                  times: how many answers misbehave before ok again (default all);
-                                 delay: seconds a slow answer takes (default --slow-seconds)
+                                 delay: seconds a slow answer takes, 0 to 60 (default --slow-seconds)
   GET /_test/mode?autopay=1      the payment page presses Pay by itself after a moment
   GET /_test/pay?order_no=X      mark an order paid (as if paid on the page)
   GET /_test/fail?order_no=X     mark an order failed
@@ -46,6 +46,10 @@ DEFAULT_SECRET = os.environ.get("QM_PAY_APP_SECRET", "QmDevSecret000000000000000
 PENDING, FAILED, PAID = 1, 2, 3
 MAX_SKEW = 300  # seconds a time stamp may be off
 MAX_BODY = 64 * 1024
+MAX_NESTING = 32  # arrays and objects inside each other in a request body
+MAX_DELAY = 60.0  # seconds a slow answer may be told to take
+IO_TIMEOUT = 10.0  # seconds a client may take for its handshake, a request or reading an answer
+MODES = {"ok", "refuse", "step", "slow", "nonjson", "drop", "missing", "wrongtype", "http500", "pending"}
 
 PAYPAL_MEMBERS = ["timestamp", "nonce", "app_key", "app_user_id", "app_order_id", "amount", "callback_url"]
 CARD_MEMBERS = PAYPAL_MEMBERS[:6] + ["card_number", "country", "cvc", "year", "month", "first_name",
@@ -96,9 +100,60 @@ class State:
         self.autopay = False  # the payment page presses Pay by itself (tests of the web view)
 
 
+def nesting(text):
+    """How deeply arrays and objects nest in a JSON text (brackets inside strings not counted)."""
+    depth = deepest = 0
+    in_string = escaped = False
+    for ch in text:
+        if in_string:
+            if escaped:
+                escaped = False
+            elif ch == "\\":
+                escaped = True
+            elif ch == '"':
+                in_string = False
+        elif ch == '"':
+            in_string = True
+        elif ch in "[{":
+            depth += 1
+            deepest = max(deepest, depth)
+        elif ch in "]}":
+            depth -= 1
+    return deepest
+
+
+class BodyError(Exception):
+    """A request body that is not read: answered with code and why, and the connection closed."""
+
+    def __init__(self, code, why):
+        super().__init__(why)
+        self.code, self.why = code, why
+
+
 class Handler(BaseHTTPRequestHandler):
     server_version = "QmPay/1"
     protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        # The socket timeout bounds the handshake, each request and each answer: a client that
+        # stalls loses its connection instead of holding a thread for ever.
+        self.timeout = self.server.io_timeout
+        super().setup()
+        try:
+            self.connection.do_handshake()
+        except (OSError, ssl.SSLError):
+            self.close_connection = True
+            self.handshake_failed = True
+        else:
+            self.handshake_failed = False
+
+    def handle(self):
+        if not self.handshake_failed:
+            super().handle()
+
+    def headers_for_every_answer(self):
+        """Headers sent with every answer (one place to add more)."""
+        return {"Connection": "close"} if self.close_connection else {}
 
     def log_message(self, fmt, *args):  # quiet: tests read /_test/stats instead
         if self.server.verbose:
@@ -115,7 +170,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(code)
         self.send_header("Content-Type", ctype)
         self.send_header("Content-Length", str(len(body)))
-        for k, v in (extra or {}).items():
+        for k, v in {**self.headers_for_every_answer(), **(extra or {})}.items():
             self.send_header(k, v)
         self.end_headers()
         self.wfile.write(body)
@@ -174,29 +229,58 @@ class Handler(BaseHTTPRequestHandler):
         return None
 
     def read_body(self):
+        """The request's whole body (b"" without one). Raises BodyError for a body that is not
+        read: what is left of it on the connection must never be taken for further requests."""
+        if "Transfer-Encoding" in self.headers:
+            raise BodyError(501, "only bodies with a Content-Length are taken")
+        length = self.headers.get_all("Content-Length") or ["0"]
+        if len(length) > 1 or not length[0].strip().isdigit():
+            raise BodyError(400, "bad Content-Length")
+        n = int(length[0])
+        if n > MAX_BODY:
+            raise BodyError(413, "body larger than %d bytes" % MAX_BODY)
+        body = self.rfile.read(n)
+        if len(body) != n:
+            raise BodyError(400, "body shorter than its Content-Length")
+        return body
+
+    # Every request's body is read before it is answered, so that a kept-alive connection goes
+    # on at the next request; one that cannot be read is refused and the connection closed.
+    def body_or_refuse(self):
         try:
-            n = int(self.headers.get("Content-Length", "0"))
-        except ValueError:
+            return self.read_body()
+        except BodyError as e:
+            self.close_connection = True
+            with self.st.lock:
+                self.st.counts["rejected"] += 1
+            self.send_json({"status": 0, "msg": e.why}, code=e.code)
             return None
-        if n < 0 or n > MAX_BODY:
-            return None
-        return self.rfile.read(n)
 
     def do_POST(self):
         path = urlsplit(self.path).path
+        if path not in ("/api/v1/payments/paypal", "/api/v1/payments/credit_card"):
+            if self.body_or_refuse() is not None:
+                self.send_json({"status": 0, "msg": "not found"}, code=404)
+            return
         routes = {"/api/v1/payments/paypal": ("paypal", PAYPAL_MEMBERS),
                   "/api/v1/payments/credit_card": ("card", CARD_MEMBERS)}
-        if path not in routes:
-            self.send_json({"status": 0, "msg": "not found"}, code=404)
-            return
         route, names = routes[path]
-        body = self.read_body()
+        body = self.body_or_refuse()
+        if body is None:
+            return
         with self.st.lock:
             self.st.counts["create"] += 1
             self.st.counts["create_" + route] += 1
         try:
-            members = json.loads(body.decode("utf-8")) if body is not None else None
-        except (UnicodeDecodeError, json.JSONDecodeError):
+            text = body.decode("utf-8")
+        except UnicodeDecodeError:
+            text = ""
+        if nesting(text) > MAX_NESTING:
+            self.refuse("body nests deeper than %d levels" % MAX_NESTING)
+            return
+        try:
+            members = json.loads(text)
+        except (json.JSONDecodeError, RecursionError):
             members = None
         if not isinstance(members, dict):
             with self.st.lock:
@@ -237,6 +321,8 @@ class Handler(BaseHTTPRequestHandler):
             self.send_json({"status": 1, "data": {"step": "webview", "order_no": order_no, "url": url}})
 
     def do_GET(self):
+        if self.body_or_refuse() is None:
+            return
         parts = urlsplit(self.path)
         path = parts.path
         if path == "/api/v1/client/orders/query":
@@ -321,7 +407,15 @@ class Handler(BaseHTTPRequestHandler):
                     times = int(args.get("times", "-1"))
                     delay = float(args["delay"]) if "delay" in args else None
                 except ValueError:
-                    self.send_json({"status": 0, "msg": "times and delay are numbers"}, code=400)
+                    times = delay = None
+                # NaN fails both comparisons, so it is refused with the rest.
+                if times is None or times < -1 or (delay is not None and not 0 <= delay <= MAX_DELAY):
+                    self.send_json({"status": 0, "msg": "times is a count (-1: all) and delay 0 to %g seconds"
+                                    % MAX_DELAY}, code=400)
+                    return
+                unknown = [args[k] for k in ("create", "query") if k in args and args[k] not in MODES]
+                if unknown:
+                    self.send_json({"status": 0, "msg": "unknown mode " + unknown[0]}, code=400)
                     return
                 if delay is not None:
                     self.server.slow_seconds = delay
@@ -346,6 +440,15 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_json({"status": 0}, code=404)
 
 
+def watch_parent(parent):
+    """Ends the process once its parent is gone (it is then adopted by another process)."""
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.2)
+        os._exit(0)
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--port", type=int, default=8443, help="0 picks a free port")
@@ -353,6 +456,10 @@ def main():
     ap.add_argument("--port-file", help="write the port here once listening")
     ap.add_argument("--slow-seconds", type=float, default=3.0)
     ap.add_argument("--max-seconds", type=float, default=0, help="exit after this long (0: never)")
+    ap.add_argument("--io-timeout", type=float, default=IO_TIMEOUT,
+                    help="seconds a client may take for its handshake, a request or an answer")
+    ap.add_argument("--exit-with-parent", action="store_true",
+                    help="end as soon as the process that started it is gone (tests)")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
 
@@ -362,6 +469,7 @@ def main():
     server.state = State(DEFAULT_KEY, DEFAULT_SECRET)
     server.slow_seconds = server.default_slow = args.slow_seconds
     server.verbose = args.verbose
+    server.io_timeout = args.io_timeout
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)
     # The handshake happens in each request's thread, so a client that stalls or gives up on the
@@ -377,6 +485,8 @@ def main():
     print("READY %d" % port, flush=True)
     if args.max_seconds > 0:  # a test that dies cannot leave the server behind for long
         threading.Timer(args.max_seconds, server.shutdown).start()
+    if args.exit_with_parent:
+        watch_parent(os.getppid())
     try:
         server.serve_forever(poll_interval=0.2)
     except KeyboardInterrupt:

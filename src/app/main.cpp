@@ -6,10 +6,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/startup/device_hooks.h"
-#include "core/startup/game_manager.h"
-#include "demo.h"
+#include "app_setup.h"
 #include "engine/driver.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -21,24 +20,14 @@
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
 #include "game/config_check.h"
-#include "pay/pay_gallery.h"
-#include "pay/sdk_interface.h"
-#include "pay/simulated_services.h"
-#include "platform/desktop.h"
-#include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
-#include "platform/desktop_toast.h"
 #include "platform/device.h"
 #include "platform/fakes.h"
 #include "platform/table_localization.h"
 #include "screens/level/autoplay.h"
-#include "screens/level/game_ui.h"
-#include "screens/level/hint_ui.h"
-#include "screens/level/level_links.h"
 #include "screens/menu/focus_pause.h"
-#include "screens/menu/menu_links.h"
+#include "text_fit_check.h"
 #include "ui/form_gallery.h"
-#include "ui/loading_ui.h"
 
 namespace {
 
@@ -70,8 +59,12 @@ const char* kUsage =
     "                     level screen, one line each and a summary; exits 1 when one does not\n"
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
-    "  --check-config     check the configuration under the assets folder, one line a fault;\n"
+    "  --check-config     check the configuration, the view templates with their pictures and\n"
+    "                     fonts, and the word tables under the assets folder, one line a fault;\n"
     "                     exits 1 when anything is wrong\n"
+    "  --check-text       build every view template and form-gallery sample in each language\n"
+    "                     (or --lang) at 540x960, 1080x2400 and 1280x720 (or --size) and say\n"
+    "                     each label that does not fit; exits 1 when one does not\n"
     "  --version          print the version and exit\n"
     "  --help             print this and exit\n"
     "exit codes: 0 done, 1 a failed script or check, 2 no display or a bad command line,\n"
@@ -85,6 +78,8 @@ struct Options {
   std::string form;
   int width = 540, height = 960;
   bool checkConfig = false;
+  bool checkText = false;
+  bool sized = false;                    // --size was given
   std::optional<qm::Language> language;  // unset: from the system locale
   bool seeded = false;
   unsigned long long seed = 0;
@@ -148,6 +143,8 @@ int Parse(int argc, char** argv, Options& o) {
       return 1;
     } else if (a == "--check-config") {
       o.checkConfig = true;
+    } else if (a == "--check-text") {
+      o.checkText = true;
     } else if (a == "--lang") {
       std::string l;
       if (!value(l)) return 3;
@@ -172,6 +169,7 @@ int Parse(int argc, char** argv, Options& o) {
       }
       o.width = w;
       o.height = h;
+      o.sized = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--script") {
@@ -218,28 +216,6 @@ int Parse(int argc, char** argv, Options& o) {
   return 0;
 }
 
-// The desktop's device services: word tables in the chosen language, xdg-open, this machine,
-// toasts, and the simulated ads and store (their screens are connected with the UI).
-void InstallDeviceServices(const Options& opt) {
-  qm::Language language = opt.language.value_or(qm::LanguageFromEnvironment());
-  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
-  qm::Device::Use(std::make_unique<qm::DesktopUrlOpener>());
-  qm::Device::Use(std::make_unique<qm::DesktopDeviceInfo>(QM_VERSION));
-  qm::Device::Use(std::make_unique<qm::DesktopToast>());
-  static qm::SimulatedServiceViews views;  // outlives the services, which point at it
-  qm::Device::Use(std::make_unique<qm::DesktopAds>(eng::PrefStore::Shared(), &views));
-  qm::Device::Use(std::make_unique<qm::DesktopStore>(eng::PrefStore::Shared(), language, &views));
-  qm::RegisterSimulatedServiceSamples();
-  eng::Log::Info("language: " + std::string(qm::LanguageCode(language)));
-  qm::InstallMenuScreens();
-  // The main menu's Play opens the level; its short hints are the level screens' message.
-  qm::MenuLinks::Get().openLevel = [] { qm::GameUI::Create(); };
-  qm::MenuLinks::Get().showHint = [](const std::string& text) { qm::HintUI::Create(text); };
-  // The lose screen's rating and share buttons reach the platform's prompts.
-  qm::LevelLinks::Get().evaluate = [] { qm::SDKInterface::Instance().Evaluate(); };
-  qm::LevelLinks::Get().share = [] { qm::SDKInterface::Instance().Share(); };
-}
-
 // True when a script takes screenshots, so headless runs draw for real only when needed.
 bool ScriptTakesScreenshots(const std::string& file) {
   std::error_code ec;
@@ -252,24 +228,6 @@ bool ScriptTakesScreenshots(const std::string& file) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
   std::fclose(f);
   return text.find("screenshot") != std::string::npos;
-}
-
-// Registers every scene and asks for the first one (the form gallery's when a form is asked
-// for); false (with a message) for an unknown name.
-bool StartScene(eng::Engine& engine, const Options& opt) {
-  qm::RegisterDemoScene(engine.GetWorld());
-  qm::RegisterGameScene(engine.GetWorld());
-  qm::ConnectDeviceHooks();
-  qm::InstallLevelScreens();
-  qm::RegisterLoadingScene(engine.GetWorld());
-  qm::RegisterPaySamples();
-  if (!opt.form.empty()) {
-    qm::FormGallery::RegisterScene(engine.GetWorld(), opt.form);
-    return engine.GetWorld().LoadScene("FormGallery");
-  }
-  if (engine.GetWorld().LoadScene(opt.scene)) return true;
-  std::fprintf(stderr, "quillmar: no scene named \"%s\" (try Loading, Game or Demo)\n", opt.scene.c_str());
-  return false;
 }
 
 const char* kNoDisplay =
@@ -293,7 +251,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
     ads.videoAnswer = true;
     ads.consentSet = true;
   }
-  if (!StartScene(engine, started)) return 3;
+  if (!qm::StartScene(engine, started.scene, started.form)) return 3;
   eng::Driver driver(engine);
   driver.Frames(2);  // the first builds the scene at its end, the second draws it
   if (!opt.form.empty() && !qm::FormGallery::LastOpened()) {
@@ -329,7 +287,7 @@ int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
   qm::PauseLevelOnFocusLoss(engine);
-  if (!StartScene(engine, opt)) return 3;
+  if (!qm::StartScene(engine, opt.scene, opt.form)) return 3;
   // Build the first scene now, so that the first frame presented already shows it.
   engine.GetWorld().ProcessPending();
   int code = 0;
@@ -365,11 +323,20 @@ int main(int argc, char** argv) {
   const std::string assets = opt.assets.empty() ? DefaultAssets(argv[0]) : opt.assets;
   if (!CheckAssets(assets)) return 3;
   if (opt.checkConfig) {
-    int faults = qm::CheckConfig(assets, std::cout);
-    faults += qm::CheckLocalization(assets, std::cout);
+    std::vector<std::string> themes;
+    int faults = qm::CheckConfig(assets, std::cout, &themes);
+    faults += qm::CheckLocalization(assets, std::cout, themes);
+    faults += qm::CheckStoreCatalog(assets, std::cout);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;
+  }
+  if (opt.checkText) {
+    eng::Resources::SetRoot(assets);
+    qm::TextFitRun run;
+    if (opt.language) run.languages = {*opt.language};
+    if (opt.sized) run.sizes = {{static_cast<float>(opt.width), static_cast<float>(opt.height)}};
+    return qm::CheckTextFit(run, std::cout) == 0 ? 0 : 1;
   }
   if (opt.autoplay > 0 && !opt.headless) {
     std::fprintf(stderr, "quillmar: --autoplay runs with --headless\n");
@@ -387,7 +354,7 @@ int main(int argc, char** argv) {
   prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
   // Saves cost the frame a snapshot; the disk work happens on the store's writer thread.
   prefs.StartWriter();
-  InstallDeviceServices(opt);
+  qm::InstallDeviceServices(opt.language.value_or(qm::LanguageFromEnvironment()));
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
   // runs that want pictures; the null back end for every other headless run (CI plays on it).
@@ -417,6 +384,11 @@ int main(int argc, char** argv) {
   if (prefs.FailedWrites() > 0 && (opt.headless || !opt.script.empty())) {
     std::fprintf(stderr, "quillmar: %d save%s failed in %s; progress was not kept\n", prefs.FailedWrites(),
                  prefs.FailedWrites() == 1 ? "" : "s", dataDir.c_str());
+    if (code == 0) code = 4;
+  }
+  if (prefs.Unreadable() && (opt.headless || !opt.script.empty())) {
+    std::fprintf(stderr, "quillmar: the preference file in %s could not be read; progress was not kept\n",
+                 dataDir.c_str());
     if (code == 0) code = 4;
   }
   return code;

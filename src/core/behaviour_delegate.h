@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/node.h"
 
@@ -16,6 +17,10 @@ class BehaviourDelegate : public eng::Component {
   const char* Kind() const override { return "BehaviourDelegate"; }
 
   UIBase* uIBase = nullptr;
+  // The form whose view this is, kept alive while the view exists: a form that nobody else
+  // stores (a guide, a toast) still hears its view go and runs its closing code. Let go once
+  // the destroyed action has run.
+  std::shared_ptr<UIBase> keepAlive;
   Action _WhenCreated, _OnStart, _OnUpdate, _WhenActivated, _WhenDeactivated, _WhenDestroyed;
 
   void RegisterWhenCreated(Action a) { _WhenCreated = std::move(a); }
@@ -36,7 +41,10 @@ class BehaviourDelegate : public eng::Component {
   void Update(const eng::Time&) override { Run(_OnUpdate); }
   void OnEnable() override { Run(_WhenActivated); }
   void OnDisable() override { Run(_WhenDeactivated); }
-  void OnDestroy() override { Run(_WhenDestroyed); }
+  void OnDestroy() override {
+    Run(_WhenDestroyed);
+    keepAlive.reset();
+  }
 
  private:
   static void Run(const Action& a) {

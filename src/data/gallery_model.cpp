@@ -73,7 +73,7 @@ void GalleryModel::UnlockGallery(int32_t id) {
   Save& p = SaveModel::GetPlayer();
   AppendOnce(p.galleryIds, id);
   AppendOnce(p.currentGalleryIds, id);
-  SaveModel::ForceStorageSave();
+  SaveModel::SaveAndWait();  // bought with gold or a video: kept whatever happens next
   Rebuild();
 }
 

@@ -37,13 +37,18 @@ class Reader {
   Reader(const Json& obj, std::string prefix, std::vector<std::string>& problems)
       : obj_(obj), prefix_(std::move(prefix)), problems_(problems) {}
 
-  void Int(const char* key, int32_t& out) {
-    if (const Json* v = Find(key)) {
-      if (IsInt32(*v))
-        out = v->get<int32_t>();
-      else
-        Bad(key, "an integer");
+  // A value below least is raised to it: a level of -5 or a negative balance is not played.
+  void Int(const char* key, int32_t& out, int32_t least = std::numeric_limits<int32_t>::min()) {
+    const Json* v = Find(key);
+    if (!v) return;
+    if (!IsInt32(*v)) return Bad(key, "an integer");
+    int32_t x = v->get<int32_t>();
+    if (x < least) {
+      problems_.push_back(prefix_ + key + " " + std::to_string(x) + " is below " + std::to_string(least) +
+                          "; " + std::to_string(least) + " used");
+      x = least;
     }
+    out = x;
   }
   void Bool(const char* key, bool& out) {
     if (const Json* v = Find(key)) {
@@ -96,7 +101,7 @@ class Reader {
     return it == obj_.end() ? nullptr : &*it;
   }
   void Bad(const char* key, const char* expected) {
-    problems_.push_back(prefix_ + key + " is not " + expected);
+    problems_.push_back(prefix_ + key + " is not " + expected + "; default kept");
   }
   const Json& obj_;
   std::string prefix_;
@@ -131,8 +136,8 @@ SaveReadResult FromJson(const std::string& text) {
   Reader top(j, "", r.problems);
   Save& s = r.save;
   top.String("name", s.name);
-  top.Int("level", s.level);
-  top.Int("gold", s.gold);
+  top.Int("level", s.level, 1);
+  top.Int("gold", s.gold, 0);
   top.Bool("soundSwitch", s.soundSwitch);
   top.Bool("musicSwitch", s.musicSwitch);
   top.Bool("notifySwitch", s.notifySwitch);
@@ -142,13 +147,13 @@ SaveReadResult FromJson(const std::string& text) {
   if (const Json* c = top.Object("currentLevel")) {
     Reader lv(*c, "currentLevel.", r.problems);
     CurrentLevel& l = s.currentLevel;
-    lv.Int("level", l.level);
+    lv.Int("level", l.level, -1);
     lv.IntList("itemTypeList", l.itemTypeList, false);
-    lv.Int("bobmPos", l.bobmPos);
-    lv.Int("bobmTime", l.bobmTime);
-    lv.Int("star", l.star);
-    lv.Int("levelRemainTime", l.levelRemainTime);
-    lv.Int("galleryId", l.galleryId);
+    lv.Int("bobmPos", l.bobmPos, -1);
+    lv.Int("bobmTime", l.bobmTime, 0);
+    lv.Int("star", l.star, 0);
+    lv.Int("levelRemainTime", l.levelRemainTime, -1);
+    lv.Int("galleryId", l.galleryId, -1);
   }
   top.IntList("galleryIds", s.galleryIds, true);
   top.IntList("currentGalleryIds", s.currentGalleryIds, true);

@@ -37,12 +37,13 @@ struct Save {
 std::string ToJson(const Save& save);
 
 // The result of reading a stored text. A record is read field by field: a missing key keeps
-// the construction value, an unknown key is skipped, and a key of the wrong JSON type keeps the
-// construction value and is listed in problems.
+// the construction value, an unknown key is skipped, a key of the wrong JSON type keeps the
+// construction value, and a number below its field's range (a level below 1, negative gold or
+// stars) is raised to the least valid value; the last two are listed in problems.
 struct SaveReadResult {
   bool isRecord = false;              // the text is a JSON object
   Save save;                          // construction values where the text had nothing usable
-  std::vector<std::string> problems;  // one line per field that could not be used
+  std::vector<std::string> problems;  // one line per field not taken as it stood
 };
 SaveReadResult FromJson(const std::string& text);
 

@@ -91,7 +91,7 @@ void SaveModel::DeSerialize() {
     return;
   }
   if (!read.problems.empty()) {
-    for (const std::string& p : read.problems) eng::Log::Warning("Player record: " + p + "; default kept");
+    for (const std::string& p : read.problems) eng::Log::Warning("Player record: " + p);
     KeepBadText(text);
   }
   player = std::make_unique<Save>(std::move(read.save));
@@ -129,6 +129,11 @@ void SaveModel::ForceStorageSave() {
   LocalSave::SaveUser(ToJson(*player));
 }
 
+void SaveModel::SaveAndWait() {
+  ForceStorageSave();
+  LocalSave::FlushAndWait();
+}
+
 void SaveModel::AddGold(int32_t value, bool showAnime) {
   Save& p = GetPlayer();
   p.gold = ClampGold(static_cast<int64_t>(p.gold) + value);
@@ -138,7 +143,7 @@ void SaveModel::AddGold(int32_t value, bool showAnime) {
     else
       eng::Log::Info("Gold-gain screen not available");
   }
-  ForceStorageSave();
+  SaveAndWait();
 }
 
 void SaveModel::UseGold(int32_t value) {
@@ -184,7 +189,7 @@ void SaveModel::NotifySwitch(bool on) {
 void SaveModel::LevelUp() {
   Save& p = GetPlayer();
   if (p.level < std::numeric_limits<int32_t>::max()) ++p.level;
-  ForceStorageSave();
+  SaveAndWait();
 }
 
 void SaveModel::ResetItemList(const ItemList* itemList, float bombSeconds) {

@@ -33,6 +33,11 @@ class SaveModel {
   static void DeSerialize();
   static void CheckSave();
   static void ForceStorageSave();
+  // ForceStorageSave, then waits until the store's file holds it. For the moments that move
+  // the player on (a level won, gold credited, a theme gained, a revive taken): a crash right
+  // after loses none of it. The saves after every match are only handed to the store's writer
+  // and cost the frame no disk time.
+  static void SaveAndWait();
 
   static void AddGold(int32_t value, bool showAnime);
   static void UseGold(int32_t value);

@@ -33,6 +33,7 @@ struct State {
   float alpha = 1;
   bool blocks = true;
   bool clipped = false;
+  bool scrolled = false;
   RectF clip;
   float rotation = 0;
   float depth = 0;
@@ -126,6 +127,7 @@ class Composer {
     if (clips) {
       st.clip = st.clipped ? Intersect(st.clip, r) : r;
       st.clipped = true;
+      st.scrolled = st.scrolled || (scroll && scroll->Enabled());
       Push(layer, r);
     }
     for (size_t i = 0; i < node.ChildCount(); ++i) Visit(*node.Child(i), st, layer);
@@ -135,6 +137,7 @@ class Composer {
 
   std::vector<Layer> layers_;
   const Camera* firstCamera_ = nullptr;  // the camera drawn first (lowest depth) clears the frame
+  std::vector<PlacedText>* placed_ = nullptr;  // also collects every label drawn
 
  private:
   void Push(size_t layer, const RectF& r) {
@@ -158,6 +161,7 @@ class Composer {
     d.wrap = wrap;
     d.rotationDeg = st.rotation;
     d.pivot = node.rect.pivot;
+    if (placed_) placed_->push_back({&node, d, st.clip, st.clipped, st.scrolled});
     layers_[layer].commands.emplace_back(std::move(d));
   }
   bool wantDraw_;
@@ -255,6 +259,17 @@ void Compositor::Compose(const World& world, Vec2 window, DrawList* draw, std::v
       for (auto& cmd : l.commands) draw->commands.push_back(std::move(cmd));
     if (hits) hits->insert(hits->end(), l.hits.begin(), l.hits.end());
   }
+}
+
+std::vector<PlacedText> Compositor::Texts(const World& world) {
+  std::vector<PlacedText> placed;
+  Composer c(true);
+  c.placed_ = &placed;
+  for (size_t i = 0; i < world.RootCount(); ++i) {
+    c.layers_.push_back({});
+    c.Visit(*world.Root(i), State{}, c.layers_.size() - 1);
+  }
+  return placed;
 }
 
 void Compositor::AppendFocusRing(DrawList& draw, const RectF& r, const RectF* clip) {

@@ -25,6 +25,15 @@ struct HitTarget {
   bool Contains(Vec2 p) const { return rect.Contains(p.x, p.y) && (!clipped || clip.Contains(p.x, p.y)); }
 };
 
+// A label as it is drawn: its node, the text command and the clip it is seen through.
+struct PlacedText {
+  const Node* node = nullptr;
+  DrawText text;
+  RectF clip;
+  bool clipped = false;
+  bool scrolled = false;  // the clip is a scroll view's, which hides what is scrolled away
+};
+
 class Compositor {
  public:
   static constexpr float kDesignWidth = 1080, kMinDesignHeight = 1920, kMaxDesignHeight = 2160;
@@ -37,6 +46,8 @@ class Compositor {
   // The draw list and the hit targets in final order (the last hit target is the topmost):
   // layers by (camera depth, sorting order), then hierarchy order.
   static void Compose(const World& world, Vec2 window, DrawList* draw, std::vector<HitTarget>* hits);
+  // Every label that Compose would draw, in hierarchy order (after Layout).
+  static std::vector<PlacedText> Texts(const World& world);
   // The keyboard-focus ring around rect (window pixels), on top of everything, cut to clip.
   static void AppendFocusRing(DrawList& draw, const RectF& rect, const RectF* clip);
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/damage.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
 
@@ -119,11 +120,21 @@ bool Engine::Step(double realDt) {
   bool redraw = redrawRequested_;
   redrawRequested_ = false;
   if (platform_.ConsumeRedraw()) redraw = true;
-  drewLastFrame_ = redraw || framesDrawn_ == 0 || !(drawList_ == drawn_);
-  if (drewLastFrame_) {
-    platform_.GetRenderer().Render(drawList_);
+  drewLastFrame_ = false;
+  if (redraw || framesDrawn_ == 0 || !(drawList_ == drawn_)) {
+    // Only where the picture changed is drawn again, unless the shown picture was lost.
+    Renderer& renderer = platform_.GetRenderer();
+    Damage damage;
+    damage.full = redraw || framesDrawn_ == 0;
+    if (!damage.full)
+      damage = FindDamage(drawn_, drawList_, [&](const DrawText& t) { return renderer.MeasureText(t); });
+    if (damage.full)
+      renderer.Render(drawList_);
+    else if (!damage.rects.empty())
+      renderer.RenderRegion(drawList_, damage.rects);
+    drewLastFrame_ = !damage.None();
+    framesDrawn_ += drewLastFrame_ ? 1 : 0;
     drawn_ = drawList_;
-    ++framesDrawn_;
   }
   platform_.GetAudio().Update(realDt);
 

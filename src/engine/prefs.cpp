@@ -14,10 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -186,6 +184,28 @@ bool Parse(const std::string& text, std::map<std::string, PrefStore::Value>& out
 
 std::string Errno() {
   return std::strerror(errno);
+}
+
+// The whole file, or false with what failed (open or read: permissions, a folder in its place,
+// an I/O error). Such a file was never read: it says nothing about its contents.
+bool ReadWhole(const std::string& path, std::string& out, std::string& failure) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failure = Errno(), false;
+  out.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failure = Errno();
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -365,6 +385,7 @@ void PrefStore::Open(const std::string& path) {
   path_ = path;
   values_.clear();
   dirty_ = false;
+  unreadable_ = false;
   {
     Writer& w = W();
     std::lock_guard<std::mutex> lock(w.m);
@@ -377,24 +398,28 @@ void PrefStore::Open(const std::string& path) {
     Log::Warning("Preference store: removing an unfinished temporary file");
     fs::remove(TempPath(), ec);
   }
-  if (!fs::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  std::string why;
-  if (!in || in.bad()) {
-    why = "cannot read";
-  } else {
+  std::string text, failure;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return;  // none yet
+    failure = Errno();  // cannot even tell whether it is there (a folder on the way is shut)
+  }
+  if (failure.empty() && ReadWhole(path, text, failure)) {
+    std::string why;
     std::map<std::string, Value> loaded;
-    if (Parse(text.str(), loaded, why)) {
+    if (Parse(text, loaded, why)) {
       values_ = std::move(loaded);
       return;
     }
+    Log::Error("Preference file is unreadable (" + why + "): " + path);
+    KeepAside(path);
+    return;
   }
-  in.close();
-  Log::Error("Preference file is unreadable (" + why + "): " + path);
-  KeepAside(path);
-  values_.clear();
+  // Not damaged, only out of reach: left where it is and never written over, so that the
+  // player's progress is there again once it can be read.
+  unreadable_ = true;
+  Log::Error("Preference file cannot be opened (" + failure + "): " + path +
+             "; it is left as it is and the game goes on in memory without saving");
 }
 
 void PrefStore::SetInt(const std::string& key, int32_t value) {
@@ -504,6 +529,7 @@ bool PrefStore::WriterRunning() const {
 
 bool PrefStore::Flush() {
   if (path_.empty()) return true;  // in memory only
+  if (unreadable_) return false;   // the file there is the player's: not ours to replace
   Writer& w = W();
   bool ok;
   if (w.running) {
@@ -535,7 +561,7 @@ bool PrefStore::Flush() {
 }
 
 bool PrefStore::FlushAndWait(double timeoutSeconds) {
-  Flush();
+  if (!Flush() && unreadable_) return false;
   if (path_.empty()) return true;
   Writer& w = W();
   bool ok;

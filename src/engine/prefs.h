@@ -2,7 +2,9 @@
 // data folder. A write goes to a temporary file, is synced and renamed over the old one (and the
 // folder synced), so a crash leaves either the old or the new file, never a torn one. The game
 // runs the writer on its own thread so that a save costs the frame a snapshot, not an fsync. A
-// file that cannot be read is logged, kept aside as a backup and replaced by an empty store.
+// file that was read and does not parse is logged, kept aside as a backup and replaced by an
+// empty store; one that cannot be opened or read at all is logged and left alone, and the store
+// then lives in memory only and never writes over it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,8 @@ class PrefStore {
 
   // Loads the store file at path (absent: empty store). Never throws.
   void Open(const std::string& path);
+  // The file at Path() could not be opened or read: nothing is written there until the next Open.
+  bool Unreadable() const { return unreadable_; }
   const std::string& Path() const { return path_; }
   // Where Flush writes before renaming; a leftover one is removed by Open.
   std::string TempPath() const;
@@ -45,7 +49,8 @@ class PrefStore {
 
   // Puts every value set so far on its way to disk; a store that has not changed since writes
   // nothing. Without the writer it writes atomically now; with it, it hands a snapshot to the
-  // writer thread and returns at once. False while writes are failing (the memory copy stays).
+  // writer thread and returns at once. False while writes are failing (the memory copy stays)
+  // and for an Unreadable file, which is never written.
   // The first failure is logged as an error naming the folder and the reason; while writes keep
   // failing nothing more is logged, and a later success says so.
   bool Flush();
@@ -85,6 +90,7 @@ class PrefStore {
   std::string path_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;  // changed since the last hand-over (or successful write without a writer)
+  bool unreadable_ = false;
   std::unique_ptr<Writer> writer_;
 };
 

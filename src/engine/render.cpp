@@ -1,8 +1,9 @@
-// Colour helpers shared by every drawing back end.
+// Colour and rectangle helpers shared by every drawing back end.
 #include "engine/render.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace eng {
 
@@ -21,6 +22,33 @@ bool Color::Parse(const std::string& text, Color& out) {
     bytes[i / 2] = static_cast<uint8_t>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
   out = {bytes[0], bytes[1], bytes[2], bytes[3]};
   return true;
+}
+
+RectF RectF::CutTo(const RectF& o) const {
+  float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+PixelRect PixelRect::Around(const RectF& r, int pad) {
+  int x0 = static_cast<int>(std::floor(r.x)) - pad, y0 = static_cast<int>(std::floor(r.y)) - pad;
+  int x1 = static_cast<int>(std::ceil(r.x + r.w)) + pad, y1 = static_cast<int>(std::ceil(r.y + r.h)) + pad;
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect PixelRect::Union(const PixelRect& o) const {
+  if (Empty()) return o;
+  if (o.Empty()) return *this;
+  int x0 = std::min(x, o.x), y0 = std::min(y, o.y);
+  int x1 = std::max(x + w, o.x + o.w), y1 = std::max(y + h, o.y + o.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+  int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  int x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+  if (x1 <= x0 || y1 <= y0) return {};
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace eng

@@ -26,7 +26,27 @@ struct Vec2 {
 struct RectF {
   float x = 0, y = 0, w = 0, h = 0;  // top-left origin, y down
   bool Contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+  // This cut to `outer`; zero width or height where they do not meet (a clip inside a clip).
+  RectF CutTo(const RectF& outer) const;
   bool operator==(const RectF&) const = default;
+};
+
+// Whole window pixels: the region a partial frame draws and presents.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  long long Area() const { return Empty() ? 0 : static_cast<long long>(w) * h; }
+  bool Intersects(const PixelRect& o) const {
+    return !Empty() && !o.Empty() && x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+  }
+  bool Contains(const PixelRect& o) const {
+    return o.x >= x && o.y >= y && o.x + o.w <= x + w && o.y + o.h <= y + h;
+  }
+  // The whole pixels r touches, and `pad` more on every side.
+  static PixelRect Around(const RectF& r, int pad);
+  PixelRect Union(const PixelRect& o) const;
+  PixelRect Intersect(const PixelRect& o) const;
+  bool operator==(const PixelRect&) const = default;
 };
 
 enum class FillMethod : uint8_t { None, Horizontal, Vertical, Radial360 };
@@ -89,6 +109,12 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void Render(const DrawList& list) = 0;
+  // Draws the list only inside `region` (whole list pixels), over the frame drawn last. For a
+  // target that keeps its pixels from frame to frame; one that does not draws the whole list.
+  virtual void RenderRegion(const DrawList& list, const std::vector<PixelRect>& region) {
+    (void)region;
+    Render(list);
+  }
   // Writes the last rendered frame as PNG; false (with a log line) when it cannot.
   virtual bool SavePng(const std::string& path) = 0;
   // Size in pixels of a picture by resource path; {0,0} when it is missing.

@@ -1,4 +1,5 @@
-// Designers' content check over the configuration files and the theme pictures they name.
+// Designers' content check over the configuration files and the theme pictures they name, and
+// over every view template the path index names with the pictures and fonts they use.
 #include "game/config_check.h"
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "core/json_extention.h"
@@ -20,6 +22,7 @@ using nlohmann::json;
 
 constexpr const char* kIndexPath = "Config/Index/ConfigIndex";
 constexpr const char* kSpriteIndexPath = "Config/Index/SpriteIndex";
+constexpr const char* kPrefabIndexPath = "Config/Index/PrefabPathJson";
 // Levels up to 502 read their own entry and later ones replay from entry 15 of the rest.
 constexpr size_t kMinLevels = 503;
 // The level screen has one board container per size identifier, "ItemContent1" to "ItemContent4".
@@ -55,6 +58,7 @@ class Checker {
     if (const json* levels = Config("LevelConfig")) CheckLevels(*levels);
     if (const json* gallery = Config("Gallery")) CheckGallery(*gallery);
     if (const json* common = Config("Common")) CheckCommon(*common);
+    CheckTemplates();
     return Faults();
   }
 
@@ -127,12 +131,100 @@ class Checker {
     std::string path = it != spriteIndex_.end() ? it->second : "Images/" + name;
     std::string file = Find(path, {".png"});
     if (file.empty()) return name + " (missing)";
-    std::ifstream in(file, std::ios::binary);
-    char sig[8] = {};
-    in.read(sig, sizeof sig);
-    static const char kPng[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-    if (in.gcount() != 8 || !std::equal(sig, sig + 8, kPng)) return name + " (not a PNG)";
+    if (!StartsWith(file, {"\x89PNG\r\n\x1a\n"})) return name + " (not a PNG)";
     return "";
+  }
+
+  // The file begins with one of the signatures.
+  static bool StartsWith(const std::string& file, std::initializer_list<std::string_view> signatures) {
+    std::ifstream in(file, std::ios::binary);
+    char head[8] = {};
+    in.read(head, sizeof head);
+    std::string_view got(head, static_cast<size_t>(in.gcount()));
+    for (std::string_view sig : signatures)
+      if (got.substr(0, sig.size()) == sig) return true;
+    return false;
+  }
+
+  // What is wrong with the picture or font a template names ("" when nothing), as the game
+  // looks them up: the path with the kind's extensions.
+  std::string TemplateFileProblem(const std::string& path, bool font) const {
+    std::string file = font ? Find(path, {".ttf", ".otf"}) : Find(path, {".png", ".jpg"});
+    if (file.empty()) return path + " (missing)";
+    bool ok = font ? StartsWith(file, {std::string_view("\0\1\0\0", 4), "OTTO", "true"})
+                   : StartsWith(file, {"\x89PNG\r\n\x1a\n", "\xff\xd8\xff"});
+    if (!ok) return path + (font ? " (not a font)" : " (not a picture)");
+    return "";
+  }
+
+  // Every template of the path index, read as the game reads it: each must parse (a file cut
+  // short leaves a screen blank), and every picture, font and template it names must be there.
+  void CheckTemplates() {
+    json index;
+    if (!LoadResource(kPrefabIndexPath, "PrefabPathJson", index)) return;
+    if (!index.is_object()) {
+      Fault("PrefabPathJson", "is not a JSON object");
+      return;
+    }
+    for (auto it = index.begin(); it != index.end(); ++it) {
+      if (!it.value().is_string())
+        Fault("PrefabPathJson", "member \"" + it.key() + "\" is not a template path");
+      else
+        CheckTemplate(it.value().get<std::string>(), "template " + it.key());
+    }
+  }
+
+  void CheckTemplate(const std::string& path, const std::string& where) {
+    if (!templatesSeen_.insert(path).second) return;  // each file once, and no loop
+    json root;
+    if (!LoadResource(path, where, root)) return;
+    std::set<std::string> problems;
+    CheckNode(root, "", where, problems);
+    if (problems.empty()) return;
+    std::string list;
+    size_t n = 0;
+    for (const std::string& p : problems)
+      if (n++ < 5) list += (list.empty() ? "" : ", ") + p;
+    if (problems.size() > 5) list += ", ... (" + std::to_string(problems.size()) + " in all)";
+    Fault(where, "uses what is not on disk: " + list);
+  }
+
+  void CheckNode(const json& node, const std::string& at, const std::string& where,
+                 std::set<std::string>& problems) {
+    if (!node.is_object() || !node.contains("name") || !node["name"].is_string()) {
+      Fault(where,
+            at.empty() ? std::string("the root node has no name") : "a node under " + at + " has no name");
+      return;
+    }
+    const std::string here = (at.empty() ? "" : at + "/") + node["name"].get<std::string>();
+    if (node.contains("template")) {
+      if (node["template"].is_string())
+        CheckTemplate(node["template"].get<std::string>(), where + ": " + here);
+      else
+        Fault(where, here + ": template is not a path");
+    }
+    if (node.contains("components")) {
+      if (!node["components"].is_array()) return Fault(where, here + ": components is not a list");
+      for (const json& c : node["components"]) {
+        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+          Fault(where, here + ": a component without a type");
+          continue;
+        }
+        for (const char* key : {"sprite", "font"}) {
+          if (!c.contains(key)) continue;
+          if (!c[key].is_string()) {
+            Fault(where, here + ": " + key + " is not a path");
+            continue;
+          }
+          std::string problem = TemplateFileProblem(c[key].get<std::string>(), key[0] == 'f');
+          if (!problem.empty()) problems.insert(problem);
+        }
+      }
+    }
+    if (node.contains("children")) {
+      if (!node["children"].is_array()) return Fault(where, here + ": children is not a list");
+      for (const json& child : node["children"]) CheckNode(child, here, where, problems);
+    }
   }
 
   // A member that must be an int when present; reports a wrong kind.
@@ -247,7 +339,10 @@ class Checker {
       }
       std::string imgName =
           t.contains("imgName") && t["imgName"].is_string() ? t["imgName"].get<std::string>() : "";
-      if (imgName.empty()) Fault(where, "imgName is missing or empty");
+      if (imgName.empty())
+        Fault(where, "imgName is missing or empty");
+      else
+        themePictures_.push_back(imgName);
       int typeCount = 0;
       if (Int(t, "typeCount", where, typeCount, true) && typeCount < kGallerySamples)
         Fault(where, "typeCount " + std::to_string(typeCount) + " is below " +
@@ -344,13 +439,20 @@ class Checker {
   std::map<std::string, json> configs_;
   std::map<std::string, std::string> spriteIndex_;
   std::set<int> themeIds_;
+  std::set<std::string> templatesSeen_;
   bool galleryRead_ = false;
+
+ public:
+  std::vector<std::string> themePictures_;
 };
 
 }  // namespace
 
-int CheckConfig(const std::string& assetsDir, std::ostream& out) {
-  return Checker(assetsDir, out).Run();
+int CheckConfig(const std::string& assetsDir, std::ostream& out, std::vector<std::string>* themes) {
+  Checker checker(assetsDir, out);
+  int result = checker.Run();
+  if (themes) *themes = checker.themePictures_;
+  return result;
 }
 
 }  // namespace qm

@@ -77,18 +77,27 @@ void FBstatistics::ProductBought(IAPOperationStatus status, const std::string& m
       SaveModel::AddGold(product.value, true);
       MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES,
                                  static_cast<int>(product.value));
-      Device::Toast().Show("Successful purchase " + std::to_string(product.value) + " coins!", 3,
-                           kToastGreen);
+      ShowPurchaseToast(product.value);
       break;
     case ProductType::NonConsumable:
       Device::Ads().RemoveAds(true);
-      Device::Toast().Show("Successful remove ads !", 3, kToastGreen);
+      ShowRemoveAdsToast();
       LocalSave::SaveInt(1, KEY_REMOVE_ADS);
       break;
     default:
       if (debug) eng::Log::Info("Buy product failed: " + message);
       break;
   }
+}
+
+void ShowPurchaseToast(int32_t coins) {
+  std::string n = std::to_string(coins);
+  Device::Toast().Show(FillIn(Device::FixedText("Successful purchase " + n + " coins!", "ToastPurchase"), n),
+                       3, kToastGreen);
+}
+
+void ShowRemoveAdsToast() {
+  Device::Toast().Show(Device::FixedText("Successful remove ads !", "ToastRemoveAds"), 3, kToastGreen);
 }
 
 }  // namespace qm

@@ -44,4 +44,9 @@ class FBstatistics : public TolvarSingleton<FBstatistics> {
   static std::unordered_set<const FBstatistics*>& Live();
 };
 
+// The green toasts of a purchase granted, in the player's language: the coins bought (store or
+// web payment) and the removal of the ads.
+void ShowPurchaseToast(int32_t coins);
+void ShowRemoveAdsToast();
+
 }  // namespace qm

@@ -1,6 +1,7 @@
 // The payment panels as form gallery samples, for looking at them (quillmar --form NAME).
 #include "pay/pay_gallery.h"
 
+#include "pay/fb_statistics.h"
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl.h"
 #include "pay/payment_ctrl_credit.h"
@@ -50,6 +51,15 @@ void RegisterPaySamples() {
     PaymentCtrl* pay = OpenSamplePanel();
     if (pay) pay->ShowFail();
     return pay != nullptr;
+  });
+  // The green toasts of a purchase, with the biggest pack's number.
+  FormGallery::RegisterSample("Toast@coins", [] {
+    ShowPurchaseToast(2500);
+    return true;
+  });
+  FormGallery::RegisterSample("Toast@removeAds", [] {
+    ShowRemoveAdsToast();
+    return true;
   });
   FormGallery::RegisterSample("PaymentPage", [] {
     PaymentCtrl* pay = OpenSamplePanel();

@@ -27,6 +27,11 @@ void OnClick(eng::Button* b, std::function<void()> fn) {
   if (fn) b->onClick.Add(std::move(fn));
 }
 
+std::string DollarText(int32_t dollars) {
+  std::string n = std::to_string(dollars);
+  return FillIn(Device::FixedText("$" + n, "WebPrice"), n);
+}
+
 }  // namespace qm::payview
 
 namespace qm {

@@ -18,6 +18,9 @@ void SetActive(eng::Node* n, bool on);
 void SetText(eng::Text* t, const std::string& s);
 // Replaces the button's click listeners with fn.
 void OnClick(eng::Button* b, std::function<void()> fn);
+// A web payment's price in whole US dollars, written as the player's language writes dollars
+// ("$5"; "5 $" in French), the way the store's packs beside it are written.
+std::string DollarText(int32_t dollars);
 
 }  // namespace qm::payview
 

@@ -15,6 +15,7 @@
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl_credit.h"
 #include "platform/digest.h"
+#include "platform/device.h"
 #include "platform/http_client.h"
 #include "ui/ui_manager.h"
 
@@ -247,12 +248,7 @@ void PaymentCtrl::Start() {
   realUrl = BuildSettings::GetString("payment.realUrl", "QM_PAY_REAL_URL");
   isTest = BuildSettings::GetBool("payment.isTest", "QM_PAY_IS_TEST", false);
   ApplyHttpSettings();
-  if (isTest) {
-    thisUrl = testUrl;
-  } else {
-    eng::Log::Info("not test");
-    thisUrl = realUrl;
-  }
+  thisUrl = ServerUrl();
   OnClick(finalCloseBtn, [this] { SetActive(payPanelObj, false); });
   OnClick(depositFailCloseBtn, [this] { SetActive(depositFailObj, false); });
 }
@@ -280,7 +276,7 @@ eng::TaskScheduler& PaymentCtrl::Tasks() {
 void PaymentCtrl::OpenPurchasePanel(int32_t dollarCount, int32_t coinCount,
                                     std::function<void()> afterClickAction) {
   SetActive(payPanelObj, true);
-  payview::SetText(depositTxt, "$" + std::to_string(dollarCount));
+  payview::SetText(depositTxt, payview::DollarText(dollarCount));
   shouldAddCoinNum = coinCount;
   payview::SetText(depositCoinTxt, std::to_string(shouldAddCoinNum));
   int64_t after = static_cast<int64_t>(SaveModel::player ? SaveModel::player->gold : 0) + coinCount;
@@ -290,7 +286,24 @@ void PaymentCtrl::OpenPurchasePanel(int32_t dollarCount, int32_t coinCount,
   if (auto* credit = GetNode()->Get<PaymentCtrlCredit>()) credit->SetBtnClick(dollarCount);
 }
 
+std::string PaymentCtrl::ServerUrl() {
+  bool test = BuildSettings::GetBool("payment.isTest", "QM_PAY_IS_TEST", false);
+  std::string url = test ? BuildSettings::GetString("payment.testUrl", "QM_PAY_TEST_URL")
+                         : BuildSettings::GetString("payment.realUrl", "QM_PAY_REAL_URL");
+  if (url.rfind("https://", 0) == 0 && url.size() > 8) return url;
+  if (!url.empty()) eng::Log::Warning("payment server address is not https: no payments");
+  return "";
+}
+
+bool PaymentCtrl::RefuseWithoutServer() const {
+  if (!thisUrl.empty()) return false;
+  eng::Log::Info("no payment server configured: order not sent");
+  Device::Toast().Show(Device::Localization().ServiceText("PayUnavailable"), 2, kToastGreen);
+  return true;
+}
+
 void PaymentCtrl::StartRequest(int32_t theMoneyAmount, int32_t /*theTokenAmount*/) {
+  if (RefuseWithoutServer()) return;
   beforeRetryTime = 5;
   SetWaiting(true);
   moneyAmount = theMoneyAmount;

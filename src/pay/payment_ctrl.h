@@ -90,6 +90,14 @@ class PaymentCtrl : public eng::Component, public PaymentFlow {
   void Update(const eng::Time& time) override;
   void OnDestroy() override;
 
+  // The payment server this build talks to: the local test server when the test route is on
+  // (payment.isTest, or QM_PAY_IS_TEST for development and the tests), the live one otherwise.
+  // Empty when that server is not configured or not an https address: no payments then.
+  static std::string ServerUrl();
+  static bool Available() { return !ServerUrl().empty(); }
+  // Without a server an order is not sent: the player is told so (a toast) and true comes back.
+  bool RefuseWithoutServer() const;
+
   void OpenPurchasePanel(int32_t dollarCount, int32_t coinCount, std::function<void()> afterClickAction);
   void StartRequest(int32_t theMoneyAmount, int32_t theTokenAmount);
   static int32_t GetTimeStamp();

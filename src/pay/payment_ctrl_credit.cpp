@@ -319,7 +319,7 @@ void PaymentCtrlCredit::SetBtnClick(int32_t dollarCount) {
 
 void PaymentCtrlCredit::StartRequest_credit(int32_t theMoneyAmount) {
   DivovaCreditCard* form = DivovaCreditCard::instance;
-  if (!PaymentCtrl::instance || !form) return;
+  if (!PaymentCtrl::instance || !form || PaymentCtrl::instance->RefuseWithoutServer()) return;
   // No expiry yet: ask for it rather than send an order the server must refuse.
   if (!form->year || !form->month) {
     if (form->timePicker) form->timePicker->Open();

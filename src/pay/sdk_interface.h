@@ -1,6 +1,9 @@
-// The platform's store-rating and share prompts. None of the platforms this build runs on
-// offers them yet, so every one says so.
+// The platform's store-rating and share prompts. No platform this build runs on has a store to
+// rate in, so the desktop's stand in: rating opens the rating page (a build setting) and sharing
+// opens a prepared mail; what cannot be done here is said to the player in a toast.
 #pragma once
+
+#include <string>
 
 namespace qm {
 
@@ -21,5 +24,10 @@ class SDKDefault : public SDKInterface {
 
 class SDKAndroid : public SDKDefault {};
 class SDKIOS : public SDKDefault {};
+
+// The rating page of this build ("pages.rating", QM_RATING_URL), empty when it has none.
+std::string RatingPage();
+// A mailto: address that shares the game, with the rating page when there is one.
+std::string ShareMail();
 
 }  // namespace qm

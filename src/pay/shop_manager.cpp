@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/templates.h"
+#include "pay/fb_statistics.h"
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl.h"
 #include "platform/device.h"
@@ -35,7 +36,7 @@ void ShopBtn::Init() {
     // Copies, not this: the shop may be gone when the order is paid.
     pay->OpenPurchasePanel(price, coin, [coins = coin] { CreditCoins(coins); });
   });
-  payview::SetText(txt_price, "$" + std::to_string(price));
+  payview::SetText(txt_price, payview::DollarText(price));
   payview::SetText(txt_coin, "x" + std::to_string(coin));
 }
 
@@ -46,7 +47,7 @@ void ShopBtn::Credit() const {
 void ShopBtn::CreditCoins(int32_t coin) {
   if (auto& close = ShopManager::CloseGoldShop()) close();
   SaveModel::AddGold(coin, true);
-  Device::Toast().Show("Successful purchase " + std::to_string(coin) + " coins!", 3, kToastGreen);
+  ShowPurchaseToast(coin);
 }
 
 void ShopManager::Awake() {
@@ -57,7 +58,14 @@ void ShopManager::Awake() {
     for (size_t i = 0; i < n.ChildCount(); ++i) collect(*n.Child(i));
   };
   collect(*GetNode());
-  for (ShopBtn* b : shopBtns) b->Init();
+  // Without a payment server the buttons give way to a line that says so, rather than a
+  // purchase panel whose order can only fail.
+  bool available = PaymentCtrl::Available();
+  for (ShopBtn* b : shopBtns) {
+    b->GetNode()->SetActive(available);
+    if (available) b->Init();
+  }
+  payview::SetActive(GetNode()->Find("Unavailable"), !available);
 }
 
 void ShopManager::OnDestroy() {
@@ -68,7 +76,11 @@ void ContactUs::Start() {
   contactUsBtn = payview::Get<eng::Button>(GetNode(), "ContactUsBtn");
   versionTxt = payview::Get<eng::Text>(GetNode(), "VersionTxt");
   payview::OnClick(contactUsBtn, [this] { ContactUsClick(); });
-  payview::SetText(versionTxt, "Version " + Device::Info().AppVersion());
+  payview::SetText(versionTxt, VersionLine(Device::Info().AppVersion()));
+}
+
+std::string ContactUs::VersionLine(const std::string& version) {
+  return FillIn(Device::FixedText("Version " + version, "ContactVersion"), version);
 }
 
 std::string ContactUs::ContactMail(const std::string& address, const std::string& device,
@@ -80,8 +92,10 @@ std::string ContactUs::ContactMail(const std::string& address, const std::string
 }
 
 void ContactUs::ContactUsClick() {
+  // A build without a support address says so rather than open a mail to nobody.
   std::string address = BuildSettings::GetString("supportMail", "QM_SUPPORT_MAIL");
-  Device::Opener().Open(ContactMail(address, Device::Info().DeviceName(), Device::Info().AppVersion()));
+  Device::OpenLink(
+      address.empty() ? "" : ContactMail(address, Device::Info().DeviceName(), Device::Info().AppVersion()));
 }
 
 void RegisterShopComponents() {

@@ -49,6 +49,8 @@ class ContactUs : public eng::Component {
 
   void Start() override;
   void ContactUsClick();
+  // "Version 1.2" in the player's language.
+  static std::string VersionLine(const std::string& version);
   // The mailto address for a support address, device name and application version.
   static std::string ContactMail(const std::string& address, const std::string& device,
                                  const std::string& version);

@@ -30,14 +30,6 @@ std::string SimulatedForm::Text(const std::string& id) {
   return Device::Localization().ServiceText(id);
 }
 
-std::string SimulatedForm::Format(std::string text, const std::string& a, const std::string& b) {
-  for (auto [mark, value] : {std::pair<std::string, const std::string*>{"{0}", &a}, {"{1}", &b}}) {
-    size_t at = text.find(mark);
-    if (at != std::string::npos) text.replace(at, mark.size(), *value);
-  }
-  return text;
-}
-
 RealTimeTicker* SimulatedForm::Ticker() {
   if (!root) return nullptr;
   RealTimeTicker* t = root->Get<RealTimeTicker>();
@@ -83,7 +75,7 @@ void SimInterstitialUI::Tick(double dt) {
 void SimInterstitialUI::Refresh() {
   int left = static_cast<int>(std::ceil(kCloseAfterSeconds - waited));
   SetText("Card/CloseBtn/Text", Closable() ? "\u00d7" : std::to_string(left));
-  SetText("Card/WaitText", Closable() ? "" : Format(Text("AdWait"), std::to_string(left)));
+  SetText("Card/WaitText", Closable() ? "" : FillIn(Text("AdWait"), std::to_string(left)));
   if (auto* ring = FindAChild<eng::Image>("Card/CloseBtn/Ring"))
     ring->color = Closable() ? eng::Color{106, 75, 216, 255} : eng::Color{185, 177, 204, 255};
 }
@@ -138,7 +130,7 @@ void SimRewardedUI::Refresh() {
   float fraction = static_cast<float>(std::min(1.0, played / kVideoSeconds));
   if (auto* fill = FindAChild<eng::Image>("Card/Bar/Fill")) fill->fillAmount = fraction;
   int left = static_cast<int>(std::ceil(kVideoSeconds - played));
-  SetText("Card/WaitText", Watched() ? Text("VideoDone") : Format(Text("VideoWait"), std::to_string(left)));
+  SetText("Card/WaitText", Watched() ? Text("VideoDone") : FillIn(Text("VideoWait"), std::to_string(left)));
   SetText("Card/CloseBtn/Text", Watched() ? Text("AdClose") : Text("VideoCloseEarly"));
   if (auto* button = FindAChild<eng::Image>("Card/CloseBtn/Face"))
     button->color = Watched() ? eng::Color{255, 184, 48, 255} : eng::Color{185, 177, 204, 255};
@@ -192,7 +184,7 @@ std::shared_ptr<SimStoreDialogUI> SimStoreDialogUI::Create(const StoreProduct& p
   f->Build("SimStoreDialog");
   f->SetText("Card/Badge/Text", Text("StoreLabel"));
   f->SetText("Card/TitleText", Text("StoreTitle"));
-  f->SetText("Card/Text", Format(Text("StoreText"), product.localizedTitle, product.localizedPriceString));
+  f->SetText("Card/Text", FillIn(Text("StoreText"), product.localizedTitle, product.localizedPriceString));
   f->SetText("Card/NoteText", Text("StoreNote"));
   f->SetText("Card/BuyBtn/Text", Text("StoreBuy"));
   f->SetText("Card/CancelBtn/Text", Text("StoreCancel"));

@@ -30,8 +30,6 @@ class SimulatedForm : public UIBase {
   SimulatedForm();
   void Build(const std::string& name);
   static std::string Text(const std::string& id);
-  // "{0}" and "{1}" in a text replaced by the arguments.
-  static std::string Format(std::string text, const std::string& a, const std::string& b = "");
   RealTimeTicker* Ticker();
   // Calls a one-shot answer and forgets it first, so a second call (or one from inside the
   // answer) does nothing.

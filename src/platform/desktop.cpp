@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/log.h"
@@ -19,39 +21,61 @@ extern char** environ;
 
 namespace qm {
 
-bool IsOpenableUrl(const std::string& url) {
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f) return false;
-  std::string lower;
-  for (char c : url.substr(0, 8)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (lower.rfind("mailto:", 0) == 0) return url.size() > 7;
-  if (lower.rfind("https://", 0) == 0) return url.size() > 8;
-  if (lower.rfind("http://", 0) == 0) return url.size() > 7;
-  return false;
-}
-
 DesktopUrlOpener::~DesktopUrlOpener() {
   Reap(false);
 }
 
 void DesktopUrlOpener::Reap(bool wait) {
-  children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                 [wait](int pid) {
-                                   int status = 0;
-                                   pid_t r = waitpid(pid, &status, wait ? 0 : WNOHANG);
-                                   return r != 0;  // done, or not ours any more
-                                 }),
-                  children_.end());
+  auto now = std::chrono::steady_clock::now();
+  bool failed = false;
+  children_.erase(
+      std::remove_if(children_.begin(), children_.end(),
+                     [&](const Child& child) {
+                       int status = 0;
+                       pid_t r = waitpid(child.pid, &status, wait ? 0 : WNOHANG);
+                       if (r == 0) return false;  // still running
+                       // An opener that gives up does so at once; a browser it ran
+                       // in the foreground may end with any code much later.
+                       bool early = now - child.started < kFailureWindow;
+                       if (r == child.pid && early && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                         failed = true;
+                       return true;  // done, or not ours any more
+                     }),
+      children_.end());
+  if (failed) {
+    eng::Log::Warning(program_ + " could not open the address");
+    if (onFailed) onFailed();
+  }
+}
+
+bool DesktopUrlOpener::MayOpenFile(const std::string& path) const {
+  if (filesFolder_.empty()) return false;
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (ec || !std::filesystem::is_regular_file(real, ec)) return false;
+  std::filesystem::path folder = std::filesystem::canonical(filesFolder_, ec);
+  if (ec) return false;
+  // Inside the folder once every link is followed: a link cannot lead elsewhere.
+  auto rel = real.lexically_relative(folder);
+  return !rel.empty() && *rel.begin() != "..";
 }
 
 void DesktopUrlOpener::WaitAll() {
   Reap(true);
 }
 
+void DesktopUrlOpener::Poll() {
+  if (!children_.empty()) Reap(false);
+}
+
 bool DesktopUrlOpener::Open(const std::string& url) {
   Reap(false);
   if (!IsOpenableUrl(url)) {
-    eng::Log::Warning("refused to open an address that is not http, https or mailto");
+    eng::Log::Warning("refused to open an address that is not http, https, mailto or a local file");
+    return false;
+  }
+  if (std::string path = LocalPathOf(url); !path.empty() && !MayOpenFile(path)) {
+    eng::Log::Warning("refused to open a local file outside the game's documents");
     return false;
   }
   std::vector<char*> argv = {const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()), nullptr};
@@ -61,7 +85,7 @@ bool DesktopUrlOpener::Open(const std::string& url) {
     eng::Log::Warning("cannot start " + program_ + ": " + std::strerror(err));
     return false;
   }
-  children_.push_back(pid);
+  children_.push_back({pid, std::chrono::steady_clock::now()});
   eng::Log::Info("opening an address with " + program_);
   return true;
 }

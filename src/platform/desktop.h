@@ -2,6 +2,7 @@
 // and the facts of this machine.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -11,19 +12,30 @@
 namespace qm {
 
 // Hands the address to the opener program as its one argument, never through a shell, and
-// does not wait for it; finished openers are reaped on later calls and at the end.
+// does not wait for it. Finished openers are reaped on later calls, on Poll and at the end; one
+// that ends in failure soon after it started (xdg-open without a browser or mail program) is
+// reported through onFailed. A local file is opened only when it is a regular file inside the
+// folder given to AllowFilesUnder (the game's documents); without one, none is.
 class DesktopUrlOpener : public UrlOpener {
  public:
   explicit DesktopUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
   ~DesktopUrlOpener() override;
   bool Open(const std::string& url) override;
+  void Poll() override;
+  void AllowFilesUnder(std::string folder) { filesFolder_ = std::move(folder); }
   // Waits for every opener started so far (tests).
   void WaitAll();
+  static constexpr std::chrono::seconds kFailureWindow{20};
 
  private:
+  struct Child {
+    int pid;
+    std::chrono::steady_clock::time_point started;
+  };
   void Reap(bool wait);
-  std::string program_;
-  std::vector<int> children_;
+  bool MayOpenFile(const std::string& path) const;
+  std::string program_, filesFolder_;
+  std::vector<Child> children_;
 };
 
 class DesktopDeviceInfo : public DeviceInfoService {

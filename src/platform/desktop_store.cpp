@@ -2,6 +2,8 @@
 #include "platform/desktop_store.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -23,6 +25,14 @@ std::string LocalText(const nlohmann::json& v, Language language) {
   return "";
 }
 
+// The sign every price of a currency carries.
+const char* CurrencySign(const std::string& code) {
+  if (code == "USD") return "$";
+  if (code == "EUR") return "\u20ac";
+  if (code == "GBP") return "\u00a3";
+  return nullptr;
+}
+
 }  // namespace
 
 StoreCatalog ParseStoreCatalog(const std::string& text, Language language) {
@@ -34,6 +44,12 @@ StoreCatalog ParseStoreCatalog(const std::string& text, Language language) {
     return catalog;
   }
   if (auto d = root.find("debug"); d != root.end() && d->is_boolean()) catalog.debug = d->get<bool>();
+  catalog.currency = LocalText(root.value("currency", nlohmann::json()), language);
+  const char* sign = CurrencySign(catalog.currency);
+  if (catalog.currency.empty())
+    catalog.faults.push_back("no currency for " + std::string(LanguageCode(language)));
+  else if (!sign)
+    catalog.faults.push_back("unknown currency \"" + catalog.currency + "\" (USD, EUR or GBP)");
   int index = 0;
   for (const nlohmann::json& p : root["products"]) {
     std::string where = "product " + std::to_string(index++);
@@ -75,6 +91,9 @@ StoreCatalog ParseStoreCatalog(const std::string& text, Language language) {
       catalog.faults.push_back(where + ": no price");
       continue;
     }
+    if (sign && product.localizedPriceString.find(sign) == std::string::npos)
+      catalog.faults.push_back(where + ": the " + std::string(LanguageCode(language)) + " price \"" +
+                               product.localizedPriceString + "\" is not in " + catalog.currency);
     if (product.localizedTitle.empty()) product.localizedTitle = product.productName;
     auto same = [&](const StoreProduct& o) { return o.productName == product.productName; };
     if (std::any_of(catalog.products.begin(), catalog.products.end(), same)) {
@@ -84,6 +103,23 @@ StoreCatalog ParseStoreCatalog(const std::string& text, Language language) {
     catalog.products.push_back(std::move(product));
   }
   return catalog;
+}
+
+int CheckStoreCatalog(const std::string& assetsDir, std::ostream& out) {
+  std::ifstream in(std::filesystem::path(assetsDir) / "Config" / "StoreCatalog.json", std::ios::binary);
+  if (!in) {
+    out << "Config/StoreCatalog: missing\n";
+    return 1;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  int faults = 0;
+  for (Language l : {Language::en, Language::fr, Language::es})
+    for (const std::string& f : ParseStoreCatalog(text.str(), l).faults) {
+      out << "Config/StoreCatalog (" << LanguageCode(l) << "): " << f << "\n";
+      ++faults;
+    }
+  return faults;
 }
 
 namespace {

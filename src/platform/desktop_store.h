@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,21 @@ class StorePresenter {
   virtual void ConfirmPurchase(const StoreProduct& product, std::function<void(bool buy)> answered) = 0;
 };
 
-// A product catalogue: {"debug": false, "products": [{"name": "Coins1", "kind": "consumable",
-// "coins": 100, "title": {"en": "...", "fr": "...", "es": "..."}, "price": {"en": "$0.99", ...}}]}.
-// title and price may also be plain texts. kind is consumable, nonConsumable or subscription.
+// A product catalogue: {"debug": false, "currency": {"en": "USD", ...}, "products": [{"name":
+// "Coins1", "kind": "consumable", "coins": 100, "title": {"en": "...", "fr": "...", "es": "..."},
+// "price": {"en": "$0.99", ...}}]}. currency, title and price may also be plain texts. kind is
+// consumable, nonConsumable or subscription. One currency a language (USD, EUR or GBP), and every
+// price of that language is written in it.
 struct StoreCatalog {
   std::vector<StoreProduct> products;
   bool debug = false;
-  std::vector<std::string> faults;  // entries left out and why
+  std::string currency;             // of the language: "USD"
+  std::vector<std::string> faults;  // entries left out, prices in another currency, and why
 };
 StoreCatalog ParseStoreCatalog(const std::string& text, Language language);
+// Reads Config/StoreCatalog.json under assetsDir in every language and writes one line a fault;
+// returns the number of faults.
+int CheckStoreCatalog(const std::string& assetsDir, std::ostream& out);
 
 class DesktopStore : public StoreService {
  public:

@@ -1,6 +1,10 @@
 // The installed device services.
 #include "platform/device.h"
 
+#include <filesystem>
+
+#include "engine/log.h"
+#include "engine/resources.h"
 #include "platform/fakes.h"
 
 namespace qm {
@@ -58,6 +62,52 @@ void Device::Set(std::unique_ptr<UrlOpener> impl) {
 }
 void Device::Set(std::unique_ptr<DeviceInfoService> impl) {
   if (impl) std::swap(Get().info, impl);
+}
+
+bool Device::OpenLink(const std::string& url) {
+  if (url.empty()) {
+    eng::Log::Info("link not set up in this build");
+    Say("LinkUnset");
+    return false;
+  }
+  if (!Opener().Open(url)) {
+    Say("OpenFailed");
+    return false;
+  }
+  return true;
+}
+
+void Device::Say(const std::string& serviceTextId) {
+  Toast().Show(Localization().ServiceText(serviceTextId), 2.5f, kToastNotice);
+}
+
+std::string Device::DocumentsFolder() {
+  return (std::filesystem::path(eng::Resources::Root()) / "Docs").string();
+}
+
+std::string Device::DocumentUrl(const std::string& name) {
+  namespace fs = std::filesystem;
+  for (char c : name)
+    if (!(c >= 'a' && c <= 'z') && c != '-') {
+      eng::Log::Warning("not a document name: " + name);
+      return "";
+    }
+  std::error_code ec;
+  fs::path folder = fs::canonical(DocumentsFolder(), ec);
+  for (Language l : {Localization().Current(), Language::en}) {
+    if (ec) break;
+    fs::path file = fs::path(DocumentsFolder()) / (name + "." + std::string(LanguageCode(l)) + ".html");
+    std::error_code fileEc;
+    fs::path real = fs::canonical(file, fileEc);
+    if (fileEc || !fs::is_regular_file(real, fileEc)) continue;
+    if (real.parent_path() != folder) {
+      eng::Log::Warning("document leads outside Docs: " + name);
+      return "";
+    }
+    return FileUrl(real.string());
+  }
+  eng::Log::Warning("document missing: Docs/" + name);
+  return "";
 }
 
 void Device::Reset() {

@@ -27,6 +27,24 @@ class Device {
 
   // The text of a word identifier in the current language.
   static std::string Text(TextKey key) { return Localization().Get(key); }
+  // One of the game's fixed English texts: as written in English; in the other languages the
+  // word table's "Menu" text under id.
+  static std::string FixedText(const std::string& english, const std::string& id) {
+    return Localization().Current() == Language::en ? english : Localization().MenuText(id);
+  }
+
+  // Opens an address for the player. An empty one (not set up in this build) or one nothing on
+  // this device can open is said in a short toast in the player's language instead; false then.
+  static bool OpenLink(const std::string& url);
+  // A short toast of a device-services text ("Services" member of the word tables): the
+  // player's answer when a service is not available here.
+  static void Say(const std::string& serviceTextId);
+  // The file: address of a document shipped in the resource store's "Docs" folder, in the
+  // current language ("Docs/<name>.<language>.html", else the English one); "" (logged) when
+  // there is none, or when the file found lies outside that folder.
+  static std::string DocumentUrl(const std::string& name);
+  // The folder those documents live in.
+  static std::string DocumentsFolder();
 
   // Installs an implementation of one of the services above and returns it, typed as given:
   //   auto& ads = Device::Use(std::make_unique<FakeAds>());

@@ -82,6 +82,7 @@ class FakeLocalization : public LocalizationService {
   std::string Get(TextKey key) const override;
   std::string ServiceText(const std::string& id) const override { return "[" + id + "]"; }
   std::string MenuText(const std::string& id) const override { return "[" + id + "]"; }
+  std::string ThemeText(const std::string& id) const override { return "[" + id + "]"; }
 
   Language language = Language::en;
   std::map<std::pair<Language, TextKey>, std::string> texts;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace qm {
 
@@ -42,6 +43,15 @@ Language LanguageFromEnvironment() {
     return ParseLanguage(value).value_or(Language::en);
   }
   return Language::en;
+}
+
+std::string FillIn(std::string text, const std::string& first, const std::string& second) {
+  for (auto [mark, value] :
+       {std::pair<std::string_view, const std::string*>{"{0}", &first}, {"{1}", &second}}) {
+    size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), *value);
+  }
+  return text;
 }
 
 }  // namespace qm

@@ -18,6 +18,9 @@ std::optional<Language> ParseLanguage(std::string_view text);
 // and not empty decides); English when it names none of ours.
 Language LanguageFromEnvironment();
 
+// A word table's text with "{0}" and "{1}" (each once) replaced by the values.
+std::string FillIn(std::string text, const std::string& first, const std::string& second = "");
+
 class LocalizationService {
  public:
   virtual ~LocalizationService() = default;
@@ -32,6 +35,9 @@ class LocalizationService {
   // A word of the menu screens' own (captions, badges, switch states) by its identifier, with the
   // same fallback.
   virtual std::string MenuText(const std::string& id) const { return id; }
+  // The name of a picture theme (by its picture name, "fruit") in the current language, with the
+  // same fallback; the identifier itself when nobody has it.
+  virtual std::string ThemeText(const std::string& id) const { return id; }
 };
 
 }  // namespace qm

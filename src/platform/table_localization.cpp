@@ -20,7 +20,8 @@ struct NamedSection {
   const char* name;
   std::map<std::string, std::string> WordTable::*texts;
 };
-constexpr NamedSection kSections[] = {{"Services", &WordTable::services}, {"Menu", &WordTable::menu}};
+constexpr NamedSection kSections[] = {
+    {"Services", &WordTable::services}, {"Menu", &WordTable::menu}, {"Themes", &WordTable::themes}};
 
 // The text of a JSON member that should be a string; a fault line otherwise.
 bool ReadText(const nlohmann::json& value, const std::string& where, std::string& out, WordTable& table) {
@@ -150,6 +151,10 @@ std::string TableLocalization::MenuText(const std::string& id) const {
   return SectionText(&WordTable::menu, "Menu", id);
 }
 
+std::string TableLocalization::ThemeText(const std::string& id) const {
+  return SectionText(&WordTable::themes, "Themes", id);
+}
+
 namespace {
 
 // French typography: ! ? ; : follow a narrow no-break space (U+202F), never a plain or no space.
@@ -185,7 +190,8 @@ void CheckSpanishMarks(const std::string& id, const std::string& text, std::vect
 
 }  // namespace
 
-int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
+int CheckLocalization(const std::string& assetsDir, std::ostream& out,
+                      const std::vector<std::string>& themes) {
   int faults = 0;
   auto fault = [&](Language l, const std::string& line) {
     out << "Config/Localization/" << LanguageCode(l) << ": " << line << "\n";
@@ -214,6 +220,9 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out) {
         for (const auto& [id, text] : tables[Language::en].*section.texts)
           if (!(table.*section.texts).count(id))
             fault(l, "no text for " + std::string(section.name) + "." + id);
+    if (l != Language::en)
+      for (const std::string& theme : themes)
+        if (!table.themes.count(theme)) fault(l, "no name for the theme " + theme);
     // The language's own typography, over every text of its table.
     auto* typography = l == Language::fr   ? &CheckFrenchSpaces
                        : l == Language::es ? &CheckSpanishMarks

@@ -14,11 +14,13 @@ namespace qm {
 
 // One language's table. A table file is a JSON object with the member "TextKey" (word
 // identifier -> text) and optionally "Services" (identifier -> text of the device services' own
-// screens, such as the simulated ads) and "Menu" (identifier -> the menu screens' own words).
+// screens, such as the simulated ads), "Menu" (identifier -> the screens' own words) and "Themes"
+// (a theme's picture name -> its name; English names stay those of the gallery configuration).
 struct WordTable {
   std::map<TextKey, std::string> texts;
   std::map<std::string, std::string> services;
   std::map<std::string, std::string> menu;
+  std::map<std::string, std::string> themes;
   std::vector<std::string> faults;  // what was wrong with the file, one line each
   bool loaded = false;              // the file was there and parsed
 };
@@ -40,6 +42,7 @@ class TableLocalization : public LocalizationService {
   std::string Get(TextKey key) const override;
   std::string ServiceText(const std::string& id) const override;
   std::string MenuText(const std::string& id) const override;
+  std::string ThemeText(const std::string& id) const override;
 
  private:
   using Section = std::map<std::string, std::string> WordTable::*;
@@ -54,9 +57,10 @@ class TableLocalization : public LocalizationService {
 
 // Checks the three tables under assetsDir: each file exists and parses, holds every word
 // identifier with a non-empty text, names no unknown identifier, carries every service and menu
-// text that English has, French puts a narrow no-break space before ! ? ; and :, and Spanish opens every
-// ! and ? with ¡ and ¿. One line a fault;
-// returns the number of faults.
-int CheckLocalization(const std::string& assetsDir, std::ostream& out);
+// text that English has, names in every language but English each theme of `themes` (picture
+// names), French puts a narrow no-break space before ! ? ; and :, and Spanish opens every ! and ?
+// with ¡ and ¿. One line a fault; returns the number of faults.
+int CheckLocalization(const std::string& assetsDir, std::ostream& out,
+                      const std::vector<std::string>& themes = {});
 
 }  // namespace qm

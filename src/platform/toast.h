@@ -15,5 +15,7 @@ class ToastService {
 
 // The game's toast colour.
 inline constexpr eng::Color kToastGreen{46, 160, 67, 255};
+// A notice that something cannot be done here (a service this device lacks, a link not set up).
+inline constexpr eng::Color kToastNotice{88, 76, 128, 255};
 
 }  // namespace qm

@@ -2,6 +2,7 @@
 // program.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace qm {
@@ -11,10 +12,19 @@ class UrlOpener {
   virtual ~UrlOpener() = default;
   // False (logged) when the address is refused or nothing could open it.
   virtual bool Open(const std::string& url) = 0;
+  // Looks at openers started earlier (called once a frame); one that has given up since (no
+  // browser, no mail program) is reported through onFailed.
+  virtual void Poll() {}
+  std::function<void()> onFailed;
 };
 
-// The addresses a device may open: http, https and mailto, no control characters, no leading
-// '-' (it would read as an option to the opener).
+// The addresses a device may open: http, https and mailto, and file: addresses of an absolute
+// path without "." or ".." steps; no control characters, no leading '-' (it would read as an
+// option to the opener).
 bool IsOpenableUrl(const std::string& url);
+// The path a file: address names (percent-decoded), or "" when it is not one IsOpenableUrl takes.
+std::string LocalPathOf(const std::string& url);
+// The file: address of an absolute path, percent-encoded.
+std::string FileUrl(const std::string& absolutePath);
 
 }  // namespace qm

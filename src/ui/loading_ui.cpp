@@ -9,6 +9,7 @@
 #include "engine/node_tweens.h"
 #include "engine/random.h"
 #include "platform/device.h"
+#include "ui/form_gallery.h"
 #include "ui/resource_manager.h"
 #include "ui/ui_kinds.h"
 #include "ui/ui_manager.h"
@@ -47,9 +48,17 @@ void LoadingUI::StartLoad() {
 }
 
 void LoadingUI::ChangeTip() {
+  ShowTip(static_cast<size_t>(eng::Random::Shared().Range(0, int(TIPS().size()))));
+}
+
+std::string LoadingUI::TipText(size_t index) {
   const auto& tips = TIPS();
-  if (tipsLabel)
-    tipsLabel->text = tips[static_cast<size_t>(eng::Random::Shared().Range(0, int(tips.size())))];
+  if (index >= tips.size()) return "";
+  return Device::FixedText(tips[index], "LoadingTip" + std::to_string(index + 1));
+}
+
+void LoadingUI::ShowTip(size_t index) {
+  if (tipsLabel) tipsLabel->text = TipText(index);
 }
 
 std::string LoadingUI::ProgressText(float p) {
@@ -92,6 +101,17 @@ void LoadingUI::Update(const eng::Time& time) {
 
 void RegisterLoadingScene(eng::World& world) {
   RegisterUiKinds();
+  // The loading screen with each of its tips, for the form gallery.
+  for (size_t k = 0; k < LoadingUI::TIPS().size(); ++k)
+    FormGallery::RegisterSample("Loading@tip" + std::to_string(k + 1), [k] {
+      // The loading screen is a scene of its own, not a form: alone, as the player sees it.
+      if (UIManager* ui = UIManager::GetInstance(); ui && ui->_CanvasTransform)
+        ui->_CanvasTransform->SetActive(false);
+      eng::Node* view = iResourceManager::Instantiate(LoadingUI::kTemplate);
+      LoadingUI* loading = view ? view->GetWorld().FindFirst<LoadingUI>() : nullptr;
+      if (loading) loading->ShowTip(k);
+      return loading != nullptr;
+    });
   world.RegisterScene("Loading", [](eng::World&) {
     if (!iResourceManager::Instantiate(LoadingUI::kTemplate))
       eng::Log::Error(std::string("loading screen missing: ") + LoadingUI::kTemplate);

@@ -33,6 +33,10 @@ class LoadingUI : public eng::Component {
 
   void StartLoad();
   void ChangeTip();
+  // Tip number index (from 0) in the player's language: the fixed English tip, or the word
+  // table's "LoadingTip1".. in the other languages.
+  static std::string TipText(size_t index);
+  void ShowTip(size_t index);
   void OnProgress(float p);
   // The percentage the label shows for a progress value.
   static std::string ProgressText(float p);

@@ -20,7 +20,7 @@ int64_t NextHashCode() {
 
 UIBase::UIBase() : hashCode_(NextHashCode()) {}
 
-// The view (if any) only holds a weak reference to the form, so nothing is left to detach.
+// A form goes only after its view (which keeps it alive) is gone: nothing is left to detach.
 UIBase::~UIBase() = default;
 
 // A pop-up's mask goes under its view, a fixed form shows the fixed mask.

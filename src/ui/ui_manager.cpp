@@ -163,6 +163,12 @@ UIManager::FormPtr UIManager::Unregister(const std::string& name) {
   return nullptr;
 }
 
+std::string UIManager::RegisteredName(const UIBase& form) const {
+  for (auto& [n, f] : _DicALLUIForms)
+    if (f.get() == &form) return n;
+  return "";
+}
+
 void UIManager::UnregisterIfSame(const FormPtr& form) {
   if (GetForm(form->uiName) == form) Unregister(form->uiName);
 }
@@ -185,7 +191,14 @@ bool UIManager::ShowUIForm(const FormPtr& form) {
   const UIType& t = form->CurrentUIType();
   if (t.IsClearPopUp) ClearPopUpStack();
   if (t.IsClearAllOtherView) ClearAllShowForms();
-  if (GetForm(form->uiName)) {
+  // A pop-up shown again while registered (a redisplay that rebuilds its view) keeps the name
+  // it is registered under: it is the same form, not a second copy of its screen.
+  const bool popUpOrSimple =
+      t.UIForms_ShowMode == UIFormsShowMode::PopUp || t.UIForms_ShowMode == UIFormsShowMode::Simple;
+  if (std::string own = RegisteredName(*form);
+      popUpOrSimple && !own.empty() && TemplateName(own) == TemplateName(form->uiName))
+    form->uiName = own;
+  else if (GetForm(form->uiName)) {
     switch (t.UIForms_ShowMode) {
       case UIFormsShowMode::Normal:
         ExitUIFormsCache(form->uiName);
@@ -240,15 +253,17 @@ void UIManager::AttachUIRoot(const FormPtr& form) {
     eng::Log::Error(form->uiName + " root . strUIFormPath: " + path);
     return;
   }
+  // The view owns its form until it goes: whoever destroys the view, the form hears of it,
+  // whether or not anyone else still stores the form.
   auto* delegate = form->root->Add<BehaviourDelegate>();
   delegate->uIBase = form.get();
-  std::weak_ptr<UIBase> weak = form;
+  delegate->keepAlive = form;
   eng::Node* view = form->root;
-  delegate->RegisterWhenDestroyed([weak, view] {
-    if (auto f = weak.lock()) {
-      if (f->root == view) f->root = nullptr;
-      f->OnDestroyRoot();
-    }
+  delegate->RegisterWhenDestroyed([delegate, view] {
+    std::shared_ptr<UIBase> f = delegate->keepAlive;
+    if (!f) return;
+    if (f->root == view) f->root = nullptr;
+    f->OnDestroyRoot();
   });
   form->root->SetTag("_TagView");
   if (t.UIForms_Type == UIFormsType::PopUp) form->root->rect.z = -200;
@@ -362,6 +377,9 @@ void UIManager::ManagePopupForms() {
 }
 
 void UIManager::PushPopUpForms(const FormPtr& form) {
+  // One entry per form: a form on the stack already (shown again) moves to the top instead of
+  // standing there twice, and takes the place the forms beneath give it.
+  std::erase(_StaPopUpForms, form);
   AttachUIRoot(form);
   if (!GetForm(form->uiName)) Register(form);
   HideShowingPopView();
@@ -554,6 +572,17 @@ void UIManager::AddToFrontNode(eng::Node* node) {
 
 void UIManager::SetHallBgActive(bool active) {
   if (hallBg) hallBg->SetActive(active);
+}
+
+bool UIManager::PressTopPopUpClose() {
+  FormPtr top = ObjectExtentions::Peek(_StaPopUpForms);
+  if (!top || !top->IsShowing()) return false;
+  // Its close button, or the view itself where a tap anywhere closes it.
+  auto* close = TolvarHelper::GetTheChildComponent<eng::Button>(top->root, "CloseBtn");
+  if (!close) close = top->root->Get<eng::Button>();
+  if (!close || !close->GetNode()->ActiveInHierarchy() || !close->IsInteractable()) return false;
+  close->onClick.Invoke();
+  return true;
 }
 
 void UIManager::ShowLobbyView() {

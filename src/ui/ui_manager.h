@@ -73,6 +73,10 @@ class UIManager : public eng::Component {
   void AddNormalUIToStack(const FormPtr& form);
   void CloseBindedUiForms(UIBase& form);
   void SetHallBgActive(bool active);
+  // The back key's answer while a pop-up shows: its close button (or the view itself, where a
+  // tap anywhere closes it) is pressed, as a tap would. False when no pop-up shows or the one on
+  // top has nothing that closes it.
+  bool PressTopPopUpClose();
 
   // Input blocker and waiting panel.
   void ShowBlock();
@@ -123,6 +127,8 @@ class UIManager : public eng::Component {
   // call that closed it (often its own button) can finish.
   bool Register(const FormPtr& form);
   FormPtr Unregister(const std::string& name);
+  // The name the form is registered under, or "" when it is not registered.
+  std::string RegisteredName(const UIBase& form) const;
   // Unregisters form only when it is the one registered under its name: another form may
   // have taken the name since.
   void UnregisterIfSame(const FormPtr& form);

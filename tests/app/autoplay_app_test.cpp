@@ -43,6 +43,23 @@ TEST(AutoplayFlag, PlaysLevelsThroughTheLevelScreenAndStoresTheProgress) {
   EXPECT_EQ(LevelLines(again.output), lines);  // the same seed plays the same game
 }
 
+// A long run from an empty data folder, as a new player: the tutorial, the first bomb level
+// with its guide, and clocks that run out between the two taps of a pair (the revive offer
+// then covers the board and is answered first).
+TEST(AutoplayFlag, TwoHundredLevelsFromAnEmptyFolderThroughTheFirstBombLevel) {
+  qmtest::TempDir dir;
+  qmtest::Outcome run = RunApp("--headless --autoplay 200 --seed 19 --assets " +
+                               qmtest::AssetsDir().string() + " --data-dir " + dir.File("data"));
+  ASSERT_EQ(run.code, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
+  std::vector<std::string> lines = LevelLines(run.output);
+  ASSERT_EQ(lines.size(), 200u);
+  const std::string& firstBomb = lines[30];  // level 31, the table's first bomb
+  EXPECT_EQ(firstBomb.rfind("level   31", 0), 0u) << firstBomb;
+  EXPECT_NE(firstBomb.find("bomb yes"), std::string::npos) << firstBomb;
+  EXPECT_NE(firstBomb.find(" win"), std::string::npos) << firstBomb;
+  EXPECT_NE(run.output.find("autoplay: 200 levels played"), std::string::npos);
+}
+
 TEST(AutoplayFlag, ALevelScreenWithoutTilesFailsTheRun) {
   qmtest::TempDir dir;
   std::filesystem::copy(qmtest::AssetsDir(), dir.Path() / "assets", std::filesystem::copy_options::recursive);

@@ -29,7 +29,8 @@ case $mode in
 esac
 
 for f in bin/quillmar share/applications/quillmar.desktop share/icons/hicolor/256x256/apps/quillmar.png \
-         share/icons/hicolor/48x48/apps/quillmar.png share/quillmar/assets/Config/Index/ConfigIndex.json; do
+         share/icons/hicolor/48x48/apps/quillmar.png share/quillmar/assets/Config/Index/ConfigIndex.json \
+         share/quillmar/assets/Docs/privacy.en.html share/quillmar/assets/Docs/terms.es.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 grep -q '^Exec=quillmar$' "$prefix/share/applications/quillmar.desktop" || fail "desktop entry does not start quillmar"

@@ -27,12 +27,33 @@ TEST(CheckConfigFlag, ShippedDataPassesAndABrokenCopyNamesEachFault) {
                     R"({"defaultGallery":[1,99],"minGalleryCount":2,"adGold":50,"luckyRewardsGameNum":3,)"
                     R"("rewardsProbability":[{"gold":5,"probability":0}]})");
   std::filesystem::remove(copy / "Images/Themes/ocean/img_ocean_7.png");
+  // A theme the Spanish table does not name.
+  std::string es = qmtest::ReadFile((copy / "Config/Localization/es.json").string());
+  es.replace(es.find("\"garden\""), 8, "\"jardin\"");
+  qmtest::WriteFile(copy / "Config/Localization/es.json", es);
   qmtest::Outcome bad = RunApp("--check-config --assets " + copy.string());
   EXPECT_EQ(bad.code, 1) << bad.output;
   EXPECT_NE(bad.output.find("configuration under " + copy.string() + ": faults found"), std::string::npos)
       << bad.output;
-  for (const char* fault : {"img_ocean_7", "default theme 99 does not exist", "weights sum to 0"})
+  for (const char* fault : {"img_ocean_7", "default theme 99 does not exist", "weights sum to 0",
+                            "Config/Localization/es: no name for the theme garden"})
     EXPECT_NE(bad.output.find(fault), std::string::npos) << fault << "\n" << bad.output;
+
+  // The shipped assets with the menu and win templates cut short by an interrupted copy (a blank
+  // menu, a win that pays nothing) and a font gone.
+  std::filesystem::path full = dir.Path() / "full";
+  std::filesystem::copy(qmtest::AssetsDir(), full, std::filesystem::copy_options::recursive);
+  for (const char* file : {"Prefabs/Menu/MainUI.json", "Prefabs/Popup/WinUI.json"}) {
+    std::string text = qmtest::ReadFile(full / file);
+    qmtest::WriteFile(full / file, text.substr(0, text.size() / 2));
+  }
+  std::filesystem::remove(full / "Fonts/DejaVuSans-Bold.ttf");
+  qmtest::Outcome cut = RunApp("--check-config --assets " + full.string());
+  EXPECT_EQ(cut.code, 1) << cut.output;
+  for (const char* fault : {"template MainUI: file \"Prefabs/Menu/MainUI\" does not parse as JSON",
+                            "template WinUI: file \"Prefabs/Popup/WinUI\" does not parse as JSON",
+                            "Fonts/DejaVuSans-Bold (missing)"})
+    EXPECT_NE(cut.output.find(fault), std::string::npos) << fault << "\n" << cut.output;
 }
 
 TEST(GameScene, FirstRunCreatesAndStoresThePlayerRecord) {
@@ -98,6 +119,23 @@ TEST(StartupErrors, UnsavableProgressIsSaidOnceAndFailsTheRun) {
     EXPECT_EQ(run.output.find("[warning]"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("start-up done"), std::string::npos) << run.output;  // played on
   }
+}
+
+// A preference file out of reach (here a folder stands in its place, which stops root too) is
+// not damaged data: the game says so, plays on in memory, and leaves it as it was.
+TEST(StartupErrors, APreferenceFileThatCannotBeOpenedIsLeftAsItIs) {
+  qmtest::TempDir dir;
+  qmtest::WriteFile(dir.Path() / "data/prefs.json/inside", "kept");
+  qmtest::Outcome run = RunApp("--headless --scene Game --data-dir " + dir.File("data") + " --assets " +
+                               qmtest::AssetsDir().string());
+  EXPECT_EQ(run.code, 4) << run.output;
+  EXPECT_NE(run.output.find("cannot be opened (Is a directory)"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("start-up done"), std::string::npos) << run.output;  // played on
+  EXPECT_NE(run.output.find("progress was not kept"), std::string::npos) << run.output;
+  EXPECT_EQ(qmtest::ReadFile(dir.Path() / "data/prefs.json/inside"), "kept");
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(dir.Path() / "data")) ++entries;
+  EXPECT_EQ(entries, 1u);  // nothing kept aside, no temporary file
 }
 
 TEST(HelpFlag, SaysWhatTheSeedDoesNotFix) {

@@ -10,6 +10,7 @@
 #include "data/data_fixture.h"
 #include "data/local_save.h"
 #include "engine/random.h"
+#include "support/kill_after.h"
 
 using qm::SaveModel;
 
@@ -353,4 +354,125 @@ TEST_F(SaveModelTest, RecordThatIsNotTextIsKeptAside) {
   EXPECT_TRUE(log_.Contains(eng::LogLevel::Error, "kept aside as " + key));
   EXPECT_EQ(OnDisk().GetInt(key), 50);
   EXPECT_TRUE(OnDisk().HasKey(key));
+}
+
+// A crash the moment a win, a credit or a purchase has been made loses none of it: the record
+// is on disk when the call returns, with the store's writer thread running as in the game. A
+// save that is only handed to the writer is, without the wait, still being written when the
+// kill comes.
+TEST_F(SaveModelTest, ProgressIsOnDiskWhenTheMomentEnds) {
+  const std::string start =
+      R"({"name":"keeper","level":8,"gold":500,"galleryIds":[1,2,3],"currentGalleryIds":[1,2]})";
+  struct Case {
+    const char* what;
+    std::function<void()> moment;
+    int32_t level, gold;
+    std::vector<int32_t> owned;
+  } cases[] = {
+      {"level won",
+       [] {
+         SaveModel::ClearCurrentLevel();
+         SaveModel::LevelUp();
+       },
+       9,
+       500,
+       {1, 2, 3}},
+      {"gold credited", [] { SaveModel::AddGold(35, false); }, 8, 535, {1, 2, 3}},
+      {"theme bought",
+       [] {
+         SaveModel::UseGold(300);
+         qm::GalleryModel::UnlockGallery(4);
+       },
+       8,
+       200,
+       {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int round = 0; round < 10; ++round) {
+      {
+        eng::PrefStore disk;
+        disk.Open(StorePath());
+        disk.SetString("USER_SAVE", start);
+        ASSERT_TRUE(disk.Flush());
+      }
+      ASSERT_TRUE(qmtest::KillRightAfter([&] {
+        SaveModel::Reset();
+        UseFileStore();
+        eng::PrefStore::Shared().StartWriter();
+        SaveModel::DeSerialize();
+        c.moment();
+        return true;
+      })) << "round "
+          << round;
+      qm::SaveReadResult kept = qm::FromJson(OnDisk().GetString("USER_SAVE"));
+      SCOPED_TRACE("round " + std::to_string(round));
+      EXPECT_EQ(kept.save.name, "keeper");
+      EXPECT_EQ(kept.save.level, c.level);
+      EXPECT_EQ(kept.save.gold, c.gold);
+      EXPECT_EQ(kept.save.galleryIds, c.owned);
+      if (HasFailure()) break;
+    }
+  }
+}
+
+// Numbers below their field's range are raised to the least valid value with one warning each,
+// and the text as it was is kept aside like any other damaged record.
+TEST_F(SaveModelTest, OutOfRangeNumbersAreRaisedSaidAndTheTextKeptAside) {
+  struct Case {
+    const char* stored;
+    std::vector<const char*> said;  // one warning per value
+    int32_t level, gold, snapshotLevel, bobmTime, star, remain, galleryId, bobmPos;
+  } cases[] = {
+      {R"({"name":"a","level":0,"gold":40})", {"level 0 is below 1; 1 used"}, 1, 40, 0, 0, 0, -1, -1, -1},
+      {R"({"name":"a","level":-5,"gold":-20})",
+       {"level -5 is below 1; 1 used", "gold -20 is below 0; 0 used"},
+       1,
+       0,
+       0,
+       0,
+       0,
+       -1,
+       -1,
+       -1},
+      {R"({"name":"a","level":12,"gold":9,"currentLevel":{"level":-9,"bobmPos":-4,"bobmTime":-3,)"
+       R"("star":-1,"levelRemainTime":-30,"galleryId":-2}})",
+       {"currentLevel.level -9 is below -1", "currentLevel.bobmPos -4 is below -1",
+        "currentLevel.bobmTime -3 is below 0", "currentLevel.star -1 is below 0",
+        "currentLevel.levelRemainTime -30 is below -1", "currentLevel.galleryId -2 is below -1"},
+       12,
+       9,
+       -1,
+       0,
+       0,
+       -1,
+       -1,
+       -1},
+  };
+  UseFileStore();
+  const std::string badKey = std::string(SaveModel::KEY_BAD_SAVE_PREFIX) + std::to_string(kNow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SaveModel::Reset();
+    eng::PrefStore::Shared().DeleteAll();
+    eng::PrefStore::Shared().SetString("USER_SAVE", c.stored);
+    log_.Clear();
+    SaveModel::DeSerialize();
+    const qm::Save& p = *SaveModel::player;
+    EXPECT_EQ(p.level, c.level);
+    EXPECT_EQ(p.gold, c.gold);
+    const qm::CurrentLevel& l = p.currentLevel;
+    EXPECT_EQ(l.level, c.snapshotLevel);
+    EXPECT_EQ(l.bobmTime, c.bobmTime);
+    EXPECT_EQ(l.star, c.star);
+    EXPECT_EQ(l.levelRemainTime, c.remain);
+    EXPECT_EQ(l.galleryId, c.galleryId);
+    EXPECT_EQ(l.bobmPos, c.bobmPos);
+    size_t warnings = 0;
+    for (const auto& e : log_.Entries()) warnings += e.level == eng::LogLevel::Warning;
+    EXPECT_EQ(warnings, c.said.size());
+    for (const char* s : c.said) EXPECT_TRUE(log_.Contains(eng::LogLevel::Warning, s)) << s;
+    EXPECT_EQ(OnDisk().GetString(badKey), c.stored);
+    EXPECT_TRUE(qm::FromJson(Stored()).problems.empty());  // what is saved now is in range
+  }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -339,6 +340,87 @@ TEST(PrefStore, BadFileIsKeptAsideAndStoreStartsEmpty) {
   for (auto& p : Backups(dir.Path())) kept.insert(qmtest::ReadFile(p));
   EXPECT_EQ(kept, expected);
   eng::WallClock::SetSource(nullptr);
+}
+
+// A file that cannot be opened is not damaged: it stays where it is, byte for byte, is said
+// once, and the store goes on in memory without ever writing over it. Root reads any file
+// whatever its permissions, so each case runs in a forked child, which gives up root (to the
+// user nobody) for the cases that rely on permissions.
+TEST(PrefStore, AFileThatCannotBeOpenedIsLeftAloneAndNeverWrittenOver) {
+  const std::string good = [] {
+    qmtest::TempDir d;
+    PrefStore s;
+    s.Open(d.File("p.json"));
+    s.SetInt("gold", 900);
+    s.Flush();
+    return qmtest::ReadFile(d.Path() / "p.json");
+  }();
+  struct Case {
+    const char* what;
+    bool asNobody;
+    std::function<fs::path(const fs::path&)> make;  // returns the store's path
+  } cases[] = {
+      {"a folder in its place", false,
+       [](const fs::path& dir) {
+         qmtest::WriteFile(dir / "prefs.json/inside", "kept");
+         return dir / "prefs.json";
+       }},
+      {"no read permission", true,
+       [&](const fs::path& dir) {
+         qmtest::WriteFile(dir / "prefs.json", good);
+         fs::permissions(dir / "prefs.json", fs::perms::owner_write);
+         // A folder anyone may write in: a store that tried could replace the file.
+         fs::permissions(dir, fs::perms::all);
+         return dir / "prefs.json";
+       }},
+      {"a folder on the way that cannot be searched", true,
+       [&](const fs::path& dir) {
+         qmtest::WriteFile(dir / "shut/prefs.json", good);
+         fs::permissions(dir / "shut", fs::perms::owner_read | fs::perms::owner_write);
+         fs::permissions(dir, fs::perms::all);
+         return dir / "shut/prefs.json";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qmtest::TempDir dir;
+    const fs::path path = c.make(dir.Path());
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      eng::Log::SetConsoleEnabled(false);
+      if (c.asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+      eng::LogCapture log;
+      PrefStore s;
+      s.Open(path.string());
+      if (!s.Values().empty() || !s.Unreadable()) _exit(11);
+      if (!log.Contains(eng::LogLevel::Error, "cannot be opened") || log.Entries().size() != 1) _exit(12);
+      s.SetInt("gold", 5);
+      if (s.Flush()) _exit(13);  // nothing was written: not a success
+      s.StartWriter();
+      s.SetInt("gold", 6);
+      if (s.FlushAndWait(1.0)) _exit(14);
+      s.StopWriter(1.0);
+      if (s.GetInt("gold") != 6) _exit(15);  // the game plays on in memory
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10: could not give up root, 11: loaded something, 12: not said once, "
+           "13/14: a write said it succeeded, 15: lost the value in memory";
+    fs::permissions(path.parent_path(), fs::perms::owner_all);
+    ASSERT_TRUE(fs::exists(path)) << "moved away";
+    if (fs::is_directory(path)) {
+      EXPECT_EQ(qmtest::ReadFile(path / "inside"), "kept");
+    } else {
+      fs::permissions(path, fs::perms::owner_all);
+      EXPECT_EQ(qmtest::ReadFile(path), good);
+    }
+    EXPECT_TRUE(Backups(path.parent_path()).empty());
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+  }
 }
 
 TEST(PrefStore, StaleTemporaryFileIsIgnored) {

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 // A small but complete asset tree: 503 levels on two sizes, two themes of six pictures (one found
-// through the sprite index, one under Images/), common values that fit them.
+// through the sprite index, one under Images/), common values that fit them, and two view
+// templates: a menu with a picture, a pop-up with a font and a template inside it.
 struct AssetTree {
   json index = {
       {"Common", "Config/Common"}, {"LevelConfig", "Config/LevelConfig"}, {"Gallery", "Config/Gallery"}};
@@ -32,6 +33,18 @@ struct AssetTree {
        {{{"id", 1}, {"imgName", "fruit"}, {"name", "Fruit"}, {"unlockType", "pay"}, {"typeCount", 6}},
         {{"id", 2}, {"imgName", "sea"}, {"unlockType", "ad"}, {"gold", 0}, {"typeCount", 6}}}}};
   json sprites = json::object();
+  json prefabs = {{"MainUI", "Prefabs/Menu/MainUI"}, {"WinUI", "Prefabs/Popup/WinUI"}};
+  json mainUI = {
+      {"name", "MainUI"},
+      {"children",
+       {{{"name", "PlayBtn"},
+         {"components", {{{"type", "Image"}, {"sprite", "Images/UI/button"}}, {{"type", "Button"}}}}}}}};
+  json winUI = {{"name", "WinUI"},
+                {"children",
+                 {{{"name", "Panel"},
+                   {"template", "Prefabs/Popup/Part"},
+                   {"components", {{{"type", "Text"}, {"font", "Fonts/Face"}, {"text", "YOU WIN"}}}}}}}};
+  json part = {{"name", "Part"}, {"components", json::array()}};
 
   AssetTree() {
     levels["size"] = {{"1", {{"row", 8}, {"col", 5}}}, {"2", {{"row", 10}, {"col", 6}}}};
@@ -57,6 +70,12 @@ struct AssetTree {
       qmtest::WriteFile(root / ("Images/Themes/fruit/img_fruit_" + std::to_string(k) + ".png"), png);
     for (int k = 1; k <= 6; ++k)
       qmtest::WriteFile(root / ("Images/img_sea_" + std::to_string(k) + ".png"), png);
+    qmtest::WriteFile(root / "Config/Index/PrefabPathJson.json", prefabs.dump());
+    qmtest::WriteFile(root / "Prefabs/Menu/MainUI.json", mainUI.dump(1));
+    qmtest::WriteFile(root / "Prefabs/Popup/WinUI.json", winUI.dump(1));
+    qmtest::WriteFile(root / "Prefabs/Popup/Part.json", part.dump());
+    qmtest::WriteFile(root / "Images/UI/button.png", png);
+    qmtest::WriteFile(root / "Fonts/Face.ttf", std::string("\0\1\0\0-not-a-real-font-", 22));
   }
 };
 
@@ -84,7 +103,40 @@ TEST(ConfigCheck, EachFaultIsNamed) {
   auto level = [](int n) -> std::function<json&(AssetTree&)> {
     return [n](AssetTree& t) -> json& { return t.levels["level"][n - 1]; };
   };
+  // A file cut at half its length, as an interrupted copy leaves it.
+  auto cutShort = [](const char* file) {
+    return [file](const fs::path& r) {
+      std::string text = qmtest::ReadFile(r / file);
+      qmtest::WriteFile(r / file, text.substr(0, text.size() / 2));
+    };
+  };
   const std::vector<Case> cases = {
+      {"menu template cut short", nullptr, cutShort("Prefabs/Menu/MainUI.json"),
+       "template MainUI: file \"Prefabs/Menu/MainUI\" does not parse as JSON"},
+      {"pop-up template cut short", nullptr, cutShort("Prefabs/Popup/WinUI.json"),
+       "template WinUI: file \"Prefabs/Popup/WinUI\" does not parse as JSON"},
+      {"template the index names is missing", nullptr,
+       [](const fs::path& r) { fs::remove(r / "Prefabs/Menu/MainUI.json"); },
+       "template MainUI: file \"Prefabs/Menu/MainUI\" is missing"},
+      {"template inside a template is missing", nullptr,
+       [](const fs::path& r) { fs::remove(r / "Prefabs/Popup/Part.json"); },
+       "template WinUI: WinUI/Panel: file \"Prefabs/Popup/Part\" is missing"},
+      {"no template index", nullptr,
+       [](const fs::path& r) { fs::remove(r / "Config/Index/PrefabPathJson.json"); },
+       "PrefabPathJson: file \"Config/Index/PrefabPathJson\" is missing"},
+      {"picture of a template missing", nullptr,
+       [](const fs::path& r) { fs::remove(r / "Images/UI/button.png"); },
+       "template MainUI: uses what is not on disk: Images/UI/button (missing)"},
+      {"picture of a template that is none", nullptr,
+       [](const fs::path& r) { qmtest::WriteFile(r / "Images/UI/button.png", "<html>"); },
+       "Images/UI/button (not a picture)"},
+      {"font of a template missing", nullptr, [](const fs::path& r) { fs::remove(r / "Fonts/Face.ttf"); },
+       "template WinUI: uses what is not on disk: Fonts/Face (missing)"},
+      {"font that is no font", nullptr,
+       [](const fs::path& r) { qmtest::WriteFile(r / "Fonts/Face.ttf", "hello"); },
+       "Fonts/Face (not a font)"},
+      {"node without a name", [](AssetTree& t) { t.mainUI["children"][0].erase("name"); }, nullptr,
+       "template MainUI: a node under MainUI has no name"},
       {"no index", nullptr, [](const fs::path& r) { fs::remove(r / "Config/Index/ConfigIndex.json"); },
        "ConfigIndex: file \"Config/Index/ConfigIndex\" is missing"},
       {"a file that does not parse", nullptr,

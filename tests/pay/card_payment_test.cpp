@@ -2,11 +2,17 @@
 // against the local server, and the card fields never logged and cleared on closing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ctime>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "pay_fixture.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -21,14 +27,50 @@ class CardPayment : public PayFixture {
     std::tm local{};
     localtime_r(&now, &local);
     thisYear_ = local.tm_year + 1900;
+    // The preference store backed by a file, as in the game, with what the set-up put in it.
+    eng::PrefStore& prefs = eng::PrefStore::Shared();
+    auto values = prefs.Values();
+    prefs.Open(dir_.File("prefs.json"));
+    for (const auto& [key, value] : values) prefs.Set(key, value);
+    prefs.Flush();
   }
-  void OpenForm() {
+
+  // Where the card's details could have gone: the preference file as written (its bytes, and
+  // every key and value read back) and every log line. A detail counts as a whole word, so a
+  // "737" inside a longer number or identity is not taken for the security code.
+  void ExpectNothingOfTheCardKept() {
+    ASSERT_TRUE(eng::PrefStore::Shared().FlushAndWait());
+    std::vector<std::pair<std::string, std::string>> places;  // what, text
+    places.emplace_back("the preference file", qmtest::ReadFile(dir_.Path() / "prefs.json"));
+    eng::PrefStore disk;
+    disk.Open(dir_.File("prefs.json"));
+    ASSERT_FALSE(disk.Values().empty());
+    for (const auto& [key, value] : disk.Values()) {
+      places.emplace_back("the key " + key, key);
+      if (auto* text = std::get_if<std::string>(&value)) places.emplace_back("the value of " + key, *text);
+    }
+    for (const auto& e : h_->Log().Entries()) places.emplace_back("the log", e.text);
+    for (const char* secret : {"4111111111111111", "737", "Ada", "Lovelace"})
+      for (const auto& [what, text] : places)
+        EXPECT_FALSE(HasWord(text, secret)) << secret << " in " << what << ": " << text;
+  }
+  static bool HasWord(const std::string& text, const std::string& word) {
+    auto inWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+      bool before = at > 0 && inWord(text[at - 1]);
+      bool after = at + word.size() < text.size() && inWord(text[at + word.size()]);
+      if (!before && !after) return true;
+    }
+    return false;
+  }
+  ::testing::AssertionResult OpenForm() {
     OpenPanel();
-    ASSERT_TRUE(h_->Tap("CardButton"));
+    if (!h_->Tap("CardButton")) return ::testing::AssertionFailure() << "the card button cannot be tapped";
     h_->Frames(1);
-    ASSERT_TRUE(Shown("CreditCardPanel"));
     form_ = qm::DivovaCreditCard::instance;
-    ASSERT_NE(form_, nullptr);
+    if (!Shown("CreditCardPanel") || !form_)
+      return ::testing::AssertionFailure() << "the card form did not open";
+    return ::testing::AssertionSuccess();
   }
   void Type(qm::DivovaCreditCardCapsule* c, const std::string& s) { c->inputField()->SetText(s); }
   void Fill() {
@@ -39,22 +81,27 @@ class CardPayment : public PayFixture {
     Type(form_->capsule_email, "");
   }
   // Opens the picker and picks month index m and year index y with the wheels' arrow buttons.
-  void Pick(int m, int y) {
-    ASSERT_TRUE(h_->Tap("ExpiryButton"));
+  ::testing::AssertionResult Pick(int m, int y) {
+    if (!h_->Tap("ExpiryButton")) return ::testing::AssertionFailure() << "no expiry button";
     h_->Frames(1);
-    ASSERT_TRUE(Shown("CreditCardPanel/TimePicker"));
-    for (int i = 0; i < m; ++i) ASSERT_TRUE(h_->Tap("MonthDown"));
-    for (int i = 0; i < y; ++i) ASSERT_TRUE(h_->Tap("YearDown"));
+    if (!Shown("CreditCardPanel/TimePicker"))
+      return ::testing::AssertionFailure() << "the picker did not open";
+    for (int i = 0; i < m; ++i)
+      if (!h_->Tap("MonthDown")) return ::testing::AssertionFailure() << "no month arrow";
+    for (int i = 0; i < y; ++i)
+      if (!h_->Tap("YearDown")) return ::testing::AssertionFailure() << "no year arrow";
     Play(1);
-    ASSERT_TRUE(h_->Tap("PickerDone"));
+    if (!h_->Tap("PickerDone")) return ::testing::AssertionFailure() << "no done button";
     h_->Frames(1);
+    return ::testing::AssertionSuccess();
   }
   qm::DivovaCreditCard* form_ = nullptr;
   int thisYear_ = 0;
+  qmtest::TempDir dir_;
 };
 
 TEST_F(CardPayment, WheelsOfferTwelveMonthsAndElevenYears) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   ASSERT_TRUE(h_->Tap("ExpiryButton"));
   h_->Frames(1);
   auto* picker = form_->timePicker;
@@ -68,9 +115,9 @@ TEST_F(CardPayment, WheelsOfferTwelveMonthsAndElevenYears) {
 }
 
 TEST_F(CardPayment, PickingJulyNextYearShowsAndSendsIt) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   Fill();
-  Pick(6, 1);
+  ASSERT_TRUE(Pick(6, 1));
   std::string year = std::to_string(thisYear_ + 1);
   EXPECT_EQ(form_->capsule_yearMonth->Text(), "07/" + std::to_string((thisYear_ + 1) % 1000));
   EXPECT_EQ(form_->month.value_or(""), "07");
@@ -96,20 +143,15 @@ TEST_F(CardPayment, PickingJulyNextYearShowsAndSendsIt) {
   EXPECT_FALSE(Shown("PayPanel"));
   Play(3);
   EXPECT_EQ(credited_, 1);
-  // Nothing of the card reached the log or the preference store, and the form forgot it.
-  for (const auto& e : h_->Log().Entries()) {
-    EXPECT_EQ(e.text.find("4111111111111111"), std::string::npos) << e.text;
-    EXPECT_EQ(e.text.find("737"), std::string::npos) << e.text;
-  }
-  for (const auto& [key, value] : eng::PrefStore::Shared().Values())
-    EXPECT_EQ(key.find("card"), std::string::npos);
+  // Nothing of the card reached the log or the preference file, and the form forgot it.
+  ExpectNothingOfTheCardKept();
   EXPECT_EQ(form_->capsule_cardNum->Text(), "");
   EXPECT_EQ(form_->capsule_cvc->Text(), "");
   EXPECT_FALSE(form_->year.has_value());
 }
 
 TEST_F(CardPayment, PayWithoutExpiryAsksForIt) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   Fill();
   ASSERT_TRUE(h_->Tap("CardPayButton"));
   Play(0.5);
@@ -119,9 +161,9 @@ TEST_F(CardPayment, PayWithoutExpiryAsksForIt) {
 }
 
 TEST_F(CardPayment, ClosingTheFormClearsIt) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   Fill();
-  Pick(2, 0);
+  ASSERT_TRUE(Pick(2, 0));
   ASSERT_TRUE(h_->Tap("CardCloseButton"));
   h_->Frames(1);
   EXPECT_FALSE(Shown("CreditCardPanel"));
@@ -132,10 +174,10 @@ TEST_F(CardPayment, ClosingTheFormClearsIt) {
 }
 
 TEST_F(CardPayment, DeclinedCardShowsFailureAndKeepsTheForm) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   Fill();
   Type(form_->capsule_cardNum, "not a card");
-  Pick(0, 0);
+  ASSERT_TRUE(Pick(0, 0));
   ASSERT_TRUE(h_->Tap("CardPayButton"));
   ASSERT_TRUE(Until([&] { return Shown("DepositFail"); }));
   EXPECT_TRUE(Shown("CreditCardPanel"));
@@ -144,9 +186,9 @@ TEST_F(CardPayment, DeclinedCardShowsFailureAndKeepsTheForm) {
 }
 
 TEST_F(CardPayment, CloseButtonQueriesTheCardOrder) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   Fill();
-  Pick(0, 0);
+  ASSERT_TRUE(Pick(0, 0));
   ASSERT_TRUE(h_->Tap("CardPayButton"));
   ASSERT_TRUE(Until([&] { return PageOpen(); }));
   std::string order = LastOrderNo();
@@ -156,12 +198,13 @@ TEST_F(CardPayment, CloseButtonQueriesTheCardOrder) {
   EXPECT_EQ(credit_->payingOrderId, order);
   EXPECT_NE(server_->Stats().find("order_no=" + order), std::string::npos);
   EXPECT_TRUE(ctrl_->payingOrderId.empty());  // the PayPal route has no order
+  ExpectNothingOfTheCardKept();
 }
 
 // Wheels by drag: a flick coasts and snaps to a whole row; a release between rows settles on
 // the nearest, exactly half a row rounding down.
 TEST_F(CardPayment, WheelSnapsToRows) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   ASSERT_TRUE(h_->Tap("ExpiryButton"));
   h_->Frames(1);
   qm::CustomScroll* wheel = form_->timePicker->scroll_year;
@@ -187,7 +230,7 @@ TEST_F(CardPayment, WheelSnapsToRows) {
 }
 
 TEST_F(CardPayment, WheelFollowsRealDragAndMouseWheel) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   ASSERT_TRUE(h_->Tap("ExpiryButton"));
   h_->Frames(1);
   qm::CustomScroll* wheel = form_->timePicker->scroll_month;
@@ -227,7 +270,7 @@ TEST_F(CardPayment, WheelFollowsRealDragAndMouseWheel) {
 
 // By keyboard: the wheels' arrow buttons take the focus, and Enter presses them.
 TEST_F(CardPayment, WheelsByKeyboard) {
-  OpenForm();
+  ASSERT_TRUE(OpenForm());
   ASSERT_TRUE(h_->Tap("ExpiryButton"));
   h_->Frames(1);
   qm::CustomScroll* month = form_->timePicker->scroll_month;

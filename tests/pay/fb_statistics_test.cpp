@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "buyer_fixture.h"
+#include "core/build_settings.h"
 #include "core/message_center.h"
 #include "data/save_model.h"
 #include "game/config.h"
 #include "pay/sdk_interface.h"
 #include "platform/fakes.h"
+#include "platform/table_localization.h"
 #include "support/harness.h"
 
 namespace qm {
@@ -51,6 +53,31 @@ TEST_F(FBstatisticsTest, CoinPackGrantsGoldWithTheGoldScreenMessageAndToast) {
   EXPECT_FALSE(h.Prefs().HasKey("isRemoveAds"));
   // The gold is saved, not only in memory.
   EXPECT_NE(h.Prefs().GetString("USER_SAVE").find("\"gold\":1500"), std::string::npos);
+}
+
+// The fixed English toasts stay as written; French and Spanish players read the word tables.
+TEST_F(FBstatisticsTest, PurchaseToastsSpeakThePlayersLanguage) {
+  const struct {
+    Language lang;
+    const char *coins, *removeAds;
+  } cases[] = {
+      {Language::en, "Successful purchase 500 coins!", "Successful remove ads !"},
+      {Language::fr, "Achat r\u00e9ussi\u202f: 500 pi\u00e8ces\u202f!",
+       "Publicit\u00e9s supprim\u00e9es\u202f!"},
+      {Language::es, "\u00a1Compra realizada: 500 monedas!", "\u00a1Anuncios eliminados!"},
+  };
+  for (const auto& c : cases) {
+    Device::Use(std::make_unique<TableLocalization>(c.lang));
+    device.toast.shown.clear();
+    fb->MakeBuyProduct(3);
+    ASSERT_TRUE(device.store.Complete(IAPOperationStatus::success));
+    fb->OnClickRemoveAds();
+    ASSERT_TRUE(device.store.Complete(IAPOperationStatus::success));
+    ASSERT_EQ(device.toast.shown.size(), 2u);
+    EXPECT_EQ(device.toast.shown[0].text, c.coins);
+    EXPECT_EQ(device.toast.shown[1].text, c.removeAds);
+  }
+  EXPECT_FALSE(h.Log().Contains("text missing"));
 }
 
 TEST_F(FBstatisticsTest, RemoveAdsSetsTheKeyAndPaysNoGold) {
@@ -136,17 +163,41 @@ TEST_F(FBstatisticsTest, AnswerAfterTheHandlerIsGoneGrantsNothing) {
   EXPECT_EQ(SaveModel::GetPlayer().gold, 1000);
 }
 
-TEST(SDKInterface, OneObjectWhoseOperationsAreNotSupported) {
-  eng::LogCapture log;
+// One object everywhere. The desktop has no store prompt: rating opens the rating page when the
+// build names one and says it is not available otherwise; sharing opens a share mail. A platform
+// with neither says so.
+TEST(SDKInterface, RatingAndSharingOpenTheirLinksOrSaySo) {
+  DeviceDoubles device;
   SDKInterface& sdk = SDKInterface::Instance();
   EXPECT_EQ(&sdk, &SDKInterface::Instance());
   EXPECT_NE(dynamic_cast<SDKAndroid*>(&sdk), nullptr);
+  unsetenv("QM_RATING_URL");
+  BuildSettings::Reload();
   sdk.Evaluate();
+  ASSERT_EQ(device.toast.shown.size(), 1u);
+  EXPECT_EQ(device.toast.shown[0].text, "[LinkUnset]");
+  EXPECT_TRUE(device.opener.opened.empty());
   sdk.Share();
-  EXPECT_EQ(log.Count("Not supported"), 2);
+  ASSERT_EQ(device.opener.opened.size(), 1u);
+  EXPECT_EQ(device.opener.opened[0],
+            "mailto:?subject=Quillmar&body=Link%20the%20pairs%20with%20me%20in%20Quillmar%21");
+  setenv("QM_RATING_URL", "https://example.org/rate", 1);
+  BuildSettings::Reload();
   SDKIOS ios;
+  ios.Evaluate();
   ios.Share();
-  EXPECT_EQ(log.Count("Not supported"), 3);
+  ASSERT_EQ(device.opener.opened.size(), 3u);
+  EXPECT_EQ(device.opener.opened[1], "https://example.org/rate");
+  EXPECT_NE(device.opener.opened[2].find("https%3A%2F%2Fexample.org%2Frate"), std::string::npos);
+  unsetenv("QM_RATING_URL");
+  BuildSettings::Reload();
+  struct Bare : SDKInterface {};
+  Bare bare;
+  bare.Evaluate();
+  bare.Share();
+  ASSERT_EQ(device.toast.shown.size(), 3u);
+  EXPECT_EQ(device.toast.shown[2].text, "[ServiceUnavailable]");
+  EXPECT_EQ(device.opener.opened.size(), 3u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class PayFixture : public PayServerTest {
     h_ = std::make_unique<Harness>();
     qm::SaveModel::Reset();
     qm::SaveModel::CreateSave();
-    Build();
+    ASSERT_TRUE(Build());
   }
   void TearDown() override {
     h_.reset();
@@ -42,17 +42,18 @@ class PayFixture : public PayServerTest {
     qm::BuildSettings::Reload();
   }
 
-  // Builds the payment canvas (again, for a "restart").
-  void Build() {
+  // Builds the payment canvas (again, for a "restart"). Helpers say what failed through their
+  // result, for the test to ASSERT on: an assertion inside a void helper only leaves the helper.
+  ::testing::AssertionResult Build() {
     if (root_) root_->Destroy();
     h_->Frames(1);
     root_ = eng::ViewTemplates::Instantiate(h_->World(), "Prefabs/Pay/PayCanvas");
-    ASSERT_NE(root_, nullptr);
-    ctrl_ = root_->Get<qm::PaymentCtrl>();
-    credit_ = root_->Get<qm::PaymentCtrlCredit>();
-    ASSERT_NE(ctrl_, nullptr);
+    ctrl_ = root_ ? root_->Get<qm::PaymentCtrl>() : nullptr;
+    credit_ = root_ ? root_->Get<qm::PaymentCtrlCredit>() : nullptr;
+    if (!ctrl_) return ::testing::AssertionFailure() << "the payment canvas did not build";
     ctrl_->webViewTemplate = [] { return std::make_unique<qm::FakeWebView>(); };
     h_->Frames(1);
+    return ::testing::AssertionSuccess();
   }
 
   // Runs frames (1/60 s of game time each, a short real pause between) until done() holds.

@@ -2,6 +2,15 @@
 // panels in the headless engine, and the web view double playing page starts.
 #include "pay/payment_ctrl.h"
 
+#include <gtest/gtest-spi.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 #include "engine/prefs.h"
 #include "pay_fixture.h"
 
@@ -11,16 +20,39 @@ using qmtest::PayFixture;
 
 class WebPayment : public PayFixture {
  protected:
-  // Opens the panel, presses pay and waits for the page.
-  void OpenPage() {
+  // Opens the panel, presses pay and waits for the page (or the failure panel, which ends the
+  // wait at once).
+  ::testing::AssertionResult OpenPage() {
     OpenPanel();
-    ASSERT_TRUE(h_->Tap("PayButton"));
-    EXPECT_TRUE(Shown("Waiting"));
-    ASSERT_TRUE(Until([&] { return PageOpen(); })) << server_->Stats();
-    EXPECT_FALSE(Shown("Waiting"));
-    EXPECT_TRUE(Shown("PayPanel"));
+    if (!h_->Tap("PayButton")) return ::testing::AssertionFailure() << "the pay button cannot be tapped";
+    if (!Shown("Waiting")) return ::testing::AssertionFailure() << "no waiting indicator after the tap";
+    if (!Until([&] { return PageOpen() || Shown("DepositFail"); }) || !PageOpen())
+      return ::testing::AssertionFailure() << "the payment page did not open: " << server_->Stats();
+    if (Shown("Waiting")) return ::testing::AssertionFailure() << "the waiting indicator stayed";
+    if (!Shown("PayPanel")) return ::testing::AssertionFailure() << "the purchase panel went";
+    return ::testing::AssertionSuccess();
   }
 };
+
+// A helper that fails stops its test at the call: nothing after it runs on a page that never
+// opened (which once went on to a null web view and crashed the test binary).
+TEST_F(WebPayment, APageThatNeverOpensStopsTheTestAtTheHelper) {
+  server_->Control("mode?create=refuse");
+  ::testing::TestPartResultArray failures;
+  bool wentOn = false;
+  {
+    ::testing::ScopedFakeTestPartResultReporter catcher(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+    [&] {
+      ASSERT_TRUE(OpenPage());
+      wentOn = true;
+    }();
+  }
+  EXPECT_FALSE(wentOn);
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures.GetTestPartResult(0).fatally_failed());
+  EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("did not open"), std::string::npos);
+}
 
 TEST_F(WebPayment, PurchasePanelShowsPriceCoinsAndBalance) {
   qm::SaveModel::GetPlayer().gold = 250;
@@ -35,7 +67,7 @@ TEST_F(WebPayment, PurchasePanelShowsPriceCoinsAndBalance) {
 }
 
 TEST_F(WebPayment, PaidWhileThePageIsOpen) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   EXPECT_EQ(server_->Count("create_paypal"), 1);
   server_->Control("pay?order_no=" + LastOrderNo());
   ASSERT_TRUE(Until([&] { return credited_ > 0; })) << server_->Stats();
@@ -48,7 +80,7 @@ TEST_F(WebPayment, PaidWhileThePageIsOpen) {
 }
 
 TEST_F(WebPayment, PaidThenReturnPageQueriesAtOnce) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   server_->Control("pay?order_no=" + LastOrderNo());
   int queries = server_->Count("query");
   // Closing is immediate; the query then runs while the waiting indicator shows.
@@ -63,7 +95,7 @@ TEST_F(WebPayment, PaidThenReturnPageQueriesAtOnce) {
 }
 
 TEST_F(WebPayment, CancelledPageQueriesTwiceThenGivesUpQuietly) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   int queries = server_->Count("query");
   qm::FakeWebView::Live()->PlayPageStart(server_->BaseUrl() + "/cancel?order_no=" + LastOrderNo());
   ASSERT_TRUE(Until([&] { return !Shown("Waiting"); }));
@@ -76,7 +108,7 @@ TEST_F(WebPayment, CancelledPageQueriesTwiceThenGivesUpQuietly) {
 }
 
 TEST_F(WebPayment, CloseButtonByNameClosesThePage) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   server_->Control("pay?order_no=" + LastOrderNo());
   ASSERT_TRUE(h_->Tap("btn_close"));
   h_->Frames(1);
@@ -86,7 +118,7 @@ TEST_F(WebPayment, CloseButtonByNameClosesThePage) {
 }
 
 TEST_F(WebPayment, FailedOrderDropsThePage) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   server_->Control("fail?order_no=" + LastOrderNo());
   ASSERT_TRUE(Until([&] { return Shown("DepositFail"); }));
   EXPECT_FALSE(Shown("PaymentPanel"));
@@ -110,7 +142,7 @@ TEST_F(WebPayment, CreationFailuresShowTheFailurePanel) {
     SCOPED_TRACE(c.mode);
     server_->Control("reset");
     server_->Control(std::string("mode?create=") + c.mode);
-    Build();
+    ASSERT_TRUE(Build());
     OpenPanel();
     ASSERT_TRUE(h_->Tap("PayButton"));
     ASSERT_TRUE(Until([&] { return Shown("DepositFail"); })) << server_->Stats();
@@ -128,13 +160,13 @@ TEST_F(WebPayment, CreationFailuresShowTheFailurePanel) {
 
 TEST_F(WebPayment, EveryRetryIsANewSignedOrder) {
   server_->Control("mode?create=step&times=2");
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   EXPECT_EQ(server_->Count("create"), 3);
   EXPECT_EQ(server_->Count("rejected"), 0);  // fresh nonce, time stamp and signature each time
 }
 
 TEST_F(WebPayment, BadQueryAnswersShowFailureButKeepThePage) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   server_->Control("mode?query=nonjson");
   ASSERT_TRUE(Until([&] { return Shown("DepositFail"); }));
   EXPECT_TRUE(PageOpen());
@@ -147,12 +179,12 @@ TEST_F(WebPayment, BadQueryAnswersShowFailureButKeepThePage) {
 }
 
 TEST_F(WebPayment, PaidOrderCreditsOnceAcrossARestart) {
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   std::string order = LastOrderNo();
   server_->Control("pay?order_no=" + order);
   ASSERT_TRUE(Until([&] { return credited_ > 0; }));
   // A new run: the controller is made again and the same paid order is queried once more.
-  Build();
+  ASSERT_TRUE(Build());
   ctrl_->paySuccessAction = [this] { ++credited_; };
   ctrl_->payingOrderId = order;
   ctrl_->AfterPayRequest();
@@ -164,9 +196,9 @@ TEST_F(WebPayment, IdentityIsMadeOnceAndSentInEveryRequest) {
   auto& prefs = eng::PrefStore::Shared();
   ASSERT_TRUE(prefs.HasKey("player_local_id"));
   int32_t id = prefs.GetInt("player_local_id");
-  Build();
+  ASSERT_TRUE(Build());
   EXPECT_EQ(prefs.GetInt("player_local_id"), id);
-  OpenPage();
+  ASSERT_TRUE(OpenPage());
   EXPECT_NE(server_->Stats().find("\"app_user_id\":\"" + std::to_string(id) + "\""), std::string::npos);
   Play(2.5);  // one poll
   std::string stats = server_->Stats();
@@ -217,6 +249,58 @@ TEST_F(PaymentRace, PollAndCloseQueryBothPaidCreditOnce) {
   ASSERT_TRUE(Until([&] { return credited_ > 0; }));
   Play(3);
   EXPECT_EQ(credited_, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Gone, or a zombie waiting for whoever adopted it.
+bool ProcessGone(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pidText, name, state;
+  stat >> pidText >> name >> state;
+  return !stat || state == "Z";
+}
+
+// However a test ends, its payment server ends with it: no server is left running, adopted by
+// init, after a crashed or killed test.
+TEST(PayServerProcess, EndsWithTheTestThatStartedItHoweverItEnds) {
+  struct Case {
+    const char* how;
+    void (*end)();
+  } cases[] = {
+      {"abort", [] { abort(); }},
+      {"killed", [] { raise(SIGKILL); }},
+      {"exit without cleaning up", [] { _exit(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+      close(fds[0]);
+      signal(SIGABRT, SIG_DFL);
+      auto* server = new qmtest::PayServer();  // never deleted: the test dies first
+      int pid = server->Ok() ? server->Pid() : -1;
+      if (write(fds[1], &pid, sizeof pid) != sizeof pid) _exit(3);
+      c.end();
+    }
+    close(fds[1]);
+    int server = -1;
+    ASSERT_EQ(read(fds[0], &server, sizeof server), static_cast<ssize_t>(sizeof server));
+    close(fds[0]);
+    waitpid(test, nullptr, 0);
+    ASSERT_GT(server, 0) << "the server did not start";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!ProcessGone(server) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(ProcessGone(server)) << "pay server " << server << " outlived its test";
+    if (!ProcessGone(server)) kill(server, SIGKILL);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ class WebShop : public PayFixture {
  protected:
   void SetUp() override {
     PayFixture::SetUp();
-    ShopRoot();
+    ASSERT_NO_FATAL_FAILURE(ShopRoot());
     qm::ShopManager::CloseGoldShop() = [this] { ++shopClosed_; };
     qm::SaveModel::getGoldUI = [this](int32_t v) { goldShown_ += v; };
   }
@@ -77,6 +77,60 @@ TEST_F(WebShop, FailedOrAbandonedPaymentCreditsNothing) {
   EXPECT_EQ(qm::SaveModel::GetPlayer().gold, before);
   EXPECT_EQ(shopClosed_, 0);
   EXPECT_TRUE(device_.toast.shown.empty());
+}
+
+// Payments go only to a configured https server: the shipped settings name none (the test
+// route is for development and the tests), and then the buttons say so instead of opening a
+// purchase that can only fail.
+TEST_F(WebShop, WithoutALiveServerTheButtonsSayPaymentsAreNotAvailable) {
+  struct Case {
+    const char* isTest;   // QM_PAY_IS_TEST, nullptr: the shipped file's value
+    const char* realUrl;  // QM_PAY_REAL_URL, nullptr: the shipped file's value
+    bool available;
+  };
+  std::string live = server_->BaseUrl();
+  const Case cases[] = {
+      {nullptr, nullptr, false},              // as shipped
+      {"0", "http://pay.example.org", false},  // a live server without TLS is refused
+      {"1", nullptr, true},                   // development and tests: the local server
+      {"0", live.c_str(), true},              // a live server configured
+  };
+  for (const Case& c : cases) {
+    c.isTest ? setenv("QM_PAY_IS_TEST", c.isTest, 1) : unsetenv("QM_PAY_IS_TEST");
+    c.realUrl ? setenv("QM_PAY_REAL_URL", c.realUrl, 1) : unsetenv("QM_PAY_REAL_URL");
+    qm::BuildSettings::Reload();
+    shop_->Destroy();
+    Build();
+    ShopRoot();
+    device_.toast.shown.clear();
+    EXPECT_EQ(qm::PaymentCtrl::Available(), c.available) << c.isTest;
+    EXPECT_EQ(h_->Active("Shop/Unavailable"), !c.available) << c.isTest;
+    for (const char* pack : {"Shop/Pack1", "Shop/Pack2", "Shop/Pack3"})
+      EXPECT_EQ(h_->Active(pack), c.available) << pack << " " << c.isTest;
+    if (!c.available) {
+      EXPECT_EQ(h_->Text("Shop/Unavailable"), "[PayUnavailable]");
+      h_->Tap("Shop/Unavailable");
+      EXPECT_FALSE(Shown("PayPanel"));
+      // A purchase panel opened some other way sends no order either and says why.
+      ctrl_->OpenPurchasePanel(5, 1200, [] {});
+      h_->Frames(1);
+      ASSERT_TRUE(h_->Tap("PayButton"));
+      Play(2);
+      EXPECT_FALSE(Shown("Waiting"));
+      ASSERT_EQ(device_.toast.shown.size(), 1u) << c.isTest;
+      EXPECT_EQ(device_.toast.shown[0].text, "[PayUnavailable]");
+      EXPECT_NE(server_->Stats().find(R"("orders":{})"), std::string::npos) << server_->Stats();
+    } else {
+      ASSERT_TRUE(h_->Tap("Shop/Pack2"));
+      EXPECT_TRUE(Shown("PayPanel"));
+      ASSERT_TRUE(h_->Tap("PayButton"));
+      ASSERT_TRUE(Until([&] { return PageOpen(); })) << server_->Stats();
+      qm::FakeWebView::Live()->PlayPageStart(server_->BaseUrl() + "/cancel");
+      ASSERT_TRUE(Until([&] { return !Shown("Waiting"); }));
+      EXPECT_TRUE(device_.toast.shown.empty());
+    }
+  }
+  unsetenv("QM_PAY_REAL_URL");
 }
 
 TEST(ContactUs, MailCarriesDeviceAndVersion) {

@@ -190,8 +190,8 @@ TEST_F(SimulatedServicesTest, TextsFollowThePlayersLanguage) {
     Language language;
     const char* badge;
     const char* question;
-  } cases[] = {{Language::fr, "Boutique simulée", "Acheter 500 pièces pour 2,99\u202f€\u202f?"},
-               {Language::es, "Tienda simulada", "¿Comprar 500 monedas por 2,99\u00a0€?"}};
+  } cases[] = {{Language::fr, "Boutique simulée", "Acheter 500 pièces pour 2,99\u202f$\u202f?"},
+               {Language::es, "Tienda simulada", "¿Comprar 500 monedas por 2,99\u00a0US$?"}};
   for (const Case& c : cases) {
     UseLanguage(c.language);
     store = &Device::Use(std::make_unique<DesktopStore>(h.Prefs(), c.language, &views));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
@@ -50,11 +53,13 @@ TEST(StoreCatalog, ShippedCatalogueSellsTheSixProductsInEachLanguage) {
     const char* removeAdsPrice;
     const char* coins4Title;
   } cases[] = {{Language::en, "$2.99", "1,200 Coins"},
-               {Language::fr, "2,99\u202f€", "1\u202f200 pièces"},
-               {Language::es, "2,99\u00a0€", "1200 monedas"}};
+               {Language::fr, "2,99\u202f$", "1\u202f200 pièces"},
+               {Language::es, "2,99\u00a0US$", "1200 monedas"}};
   for (const Case& c : cases) {
     StoreCatalog catalog = ParseStoreCatalog(text, c.language);
     EXPECT_TRUE(catalog.faults.empty());
+    // One currency for the simulated store, the web payment's: US dollars.
+    EXPECT_EQ(catalog.currency, "USD");
     ASSERT_EQ(catalog.products.size(), 6u);
     EXPECT_EQ(catalog.products[0].productName, "RemoveAds");
     EXPECT_EQ(catalog.products[0].productType, ProductType::NonConsumable);
@@ -86,18 +91,56 @@ TEST(StoreCatalog, BadEntriesAreLeftOutWithAReason) {
   };
   for (const Case& c : cases) {
     StoreCatalog catalog =
-        ParseStoreCatalog(std::string(R"({"products":[)") + c.product + "]}", Language::en);
+        ParseStoreCatalog(std::string(R"({"currency":"USD","products":[)") + c.product + "]}", Language::en);
     EXPECT_TRUE(catalog.products.empty()) << c.product;
     ASSERT_EQ(catalog.faults.size(), 1u) << c.product;
     EXPECT_NE(catalog.faults[0].find(c.fault), std::string::npos) << catalog.faults[0];
   }
   StoreCatalog twice = ParseStoreCatalog(
-      R"({"products":[{"name":"X","kind":"consumable","price":"$1"},{"name":"X","kind":"consumable","price":"$2"}]})",
+      R"({"currency":"USD","products":[{"name":"X","kind":"consumable","price":"$1"},{"name":"X","kind":"consumable","price":"$2"}]})",
       Language::fr);
   ASSERT_EQ(twice.products.size(), 1u);
   EXPECT_EQ(twice.products[0].localizedPriceString, "$1");
   EXPECT_EQ(twice.products[0].localizedTitle, "X");
   EXPECT_FALSE(ParseStoreCatalog("not json", Language::en).faults.empty());
+}
+
+// Each language names its one currency, and each of its prices is written in it.
+TEST(StoreCatalog, PricesAreInTheCurrencyTheCatalogueNames) {
+  const char* products = R"("products":[{"name":"A","kind":"consumable","price":{"en":"$1","fr":"1 €"}}])";
+  struct Case {
+    const char* currency;
+    Language language;
+    const char* fault;  // "" for none
+  } cases[] = {
+      {R"("currency":"USD",)", Language::en, ""},
+      {R"("currency":"USD",)", Language::fr, "A: the fr price \"1 €\" is not in USD"},
+      {R"("currency":{"en":"USD","fr":"EUR"},)", Language::fr, ""},
+      // Spanish has no price of its own: it takes the English one, which must be in its currency.
+      {R"("currency":{"en":"USD","es":"EUR"},)", Language::es, "A: the es price \"$1\" is not in EUR"},
+      {"", Language::en, "no currency for en"},
+      {R"("currency":"XYZ",)", Language::en, "unknown currency \"XYZ\" (USD, EUR or GBP)"},
+  };
+  for (const Case& c : cases) {
+    StoreCatalog catalog = ParseStoreCatalog(std::string("{") + c.currency + products + "}", c.language);
+    EXPECT_EQ(catalog.products.size(), 1u) << "a price in another currency is said, not dropped";
+    if (!*c.fault) {
+      EXPECT_TRUE(catalog.faults.empty())
+          << c.currency << " " << (catalog.faults.empty() ? "" : catalog.faults[0]);
+      continue;
+    }
+    ASSERT_EQ(catalog.faults.size(), 1u) << c.currency;
+    EXPECT_EQ(catalog.faults[0], c.fault);
+  }
+  qmtest::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "Config");
+  qmtest::WriteFile(dir.Path() / "Config/StoreCatalog.json",
+                    std::string("{\"currency\":\"USD\",") + products + "}");
+  std::ostringstream out;
+  EXPECT_EQ(CheckStoreCatalog(dir.Path().string(), out), 1);
+  EXPECT_EQ(out.str(), "Config/StoreCatalog (fr): A: the fr price \"1 €\" is not in USD\n");
+  std::ostringstream shipped;
+  EXPECT_EQ(CheckStoreCatalog(qmtest::AssetsDir().string(), shipped), 0) << shipped.str();
 }
 
 class DesktopStoreTest : public ::testing::Test {
@@ -169,7 +212,7 @@ TEST_F(DesktopStoreTest, RestoreRemembersNonConsumablesAcrossRuns) {
       [&] { done = true; });
   EXPECT_EQ(restored, std::vector<std::string>{"RemoveAds"});
   EXPECT_TRUE(done);
-  EXPECT_EQ(store.GetLocalizedPriceString("RemoveAds"), "2,99\u202f€");
+  EXPECT_EQ(store.GetLocalizedPriceString("RemoveAds"), "2,99\u202f$");
   EXPECT_EQ(store.GetLocalizedPriceString("Nothing"), "");
 }
 

@@ -163,7 +163,7 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   std::string en = "{\"TextKey\": {";
   for (TextKey key : AllTextKeys()) en += "\"" + std::string(TextKeyName(key)) + "\": \"x\",";
   en.back() = '}';
-  en += ", \"Services\": {\"AdLabel\": \"Ad\"}, \"Menu\": {\"GuideStep4\": \"x\"}}";
+  en += ", \"Services\": {\"AdLabel\": \"Ad\"}, \"Menu\": {\"GuideStep4\": \"x\"}, \"Themes\": {}}";
   write("en", en);
   std::string fr = en;
   fr.replace(fr.find("\"WinUI_Next\": \"x\","), std::string("\"WinUI_Next\": \"x\",").size(), "");
@@ -177,11 +177,16 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   fr.replace(fr.find("\"Menu\": {\"GuideStep4\": \"x\"}"),
              std::string("\"Menu\": {\"GuideStep4\": \"x\"}").size(),
              "\"Menu\": {\"GuideStep5\": \"Trois virages: interdit\"}");
+  // Every configured theme is named, except in English, which keeps the configuration's names.
+  fr.replace(fr.find("\"Themes\": {}"), std::string("\"Themes\": {}").size(),
+             "\"Themes\": {\"fruit\": \"Fruits\", \"space\": \"Espace !\"}");
   write("fr", fr);
   std::ostringstream out;
-  int faults = CheckLocalization(dir.Path().string(), out);
+  int faults = CheckLocalization(dir.Path().string(), out, {"fruit", "ocean"});
   std::string report = out.str();
   const char* expected[] = {
+      "Config/Localization/fr: no name for the theme ocean",
+      "Config/Localization/fr: Themes.space: no narrow no-break space before '!'",
       "Config/Localization/es: missing",
       "Config/Localization/fr: no text for WinUI_Next",
       "Config/Localization/fr: unknown word identifier PauseUI_Homme",

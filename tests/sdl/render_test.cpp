@@ -171,6 +171,37 @@ TEST_F(RenderTest, RoundedCornersLeaveTheCornersOut) {
   EXPECT_EQ(p->PixelAt(20, 20), kRedPx);
 }
 
+// Opaque pictures are copied without blending, but only while nothing makes them translucent:
+// a faded one still shows what is below, and a picture with one clear pixel is blended.
+TEST_F(RenderTest, OpaquePicturesStillBlendWhenFadedOrWhenAnyPixelIsClear) {
+  WritePng("solid", 8, 8, [](int, int) { return 0xFF00FF00u; });
+  WritePng("holed", 8, 8, [](int x, int y) { return x == 0 && y == 0 ? 0x0000FF00u : 0xFF00FF00u; });
+  struct Case {
+    const char* sprite;
+    uint8_t alpha;
+    RectF rect;  // 8 x 8 is copied as it is; 16 x 16 stretched
+    int x, y;    // the pixel looked at
+    bool blue;   // the blue backdrop shows through
+  } cases[] = {
+      {"Images/solid", 255, {0, 0, 8, 8}, 3, 3, false},  {"Images/solid", 128, {0, 0, 8, 8}, 3, 3, true},
+      {"Images/solid", 128, {0, 0, 16, 16}, 8, 8, true}, {"Images/holed", 255, {0, 0, 8, 8}, 0, 0, true},
+      {"Images/holed", 255, {0, 0, 8, 8}, 3, 3, false},
+  };
+  auto p = Offscreen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sprite) + " alpha " + std::to_string(c.alpha) + " " +
+                 std::to_string(c.rect.w));
+    DrawImage img;
+    img.sprite = c.sprite;
+    img.rect = c.rect;
+    img.color.a = c.alpha;
+    p->GetRenderer().Render(List({Plain({0, 0, 64, 64}, {0, 0, 255, 255}), img}));
+    Rgba px = Split(p->PixelAt(c.x, c.y));
+    EXPECT_EQ(px.a, 255);
+    EXPECT_EQ(px.b > 64, c.blue) << px.r << "," << px.g << "," << px.b;
+  }
+}
+
 TEST_F(RenderTest, SpritesAreTintedAndNineSliceKeepsBorders) {
   // 8 x 8: a two-pixel red frame round a blue middle.
   WritePng("frame", 8, 8, [](int x, int y) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <SDL_ttf.h>
+
 #include "sdl_fixture.h"
 
 namespace qmtest {
@@ -140,6 +142,53 @@ TEST_F(TextTest, WrapsAtTheBoxWidth) {
   // Explicit line breaks count.
   EXPECT_GT(r.MeasureText(Label("a\nb", 20)).y, r.MeasureText(Label("ab", 20)).y);
   EXPECT_EQ(r.MeasureText(Label("a\r\nb", 20)), r.MeasureText(Label("a\nb", 20))) << "CR is not a glyph";
+}
+
+// Rows of the frame that hold any lit pixel: {first, last}, or {-1, -1}.
+std::pair<int, int> LitRows(const eng::OffscreenPlatform& p) {
+  int first = -1, last = -1;
+  for (int y = 0; y < p.Surface()->h; ++y)
+    for (int x = 0; x < p.Surface()->w; ++x)
+      if ((p.PixelAt(x, y) & 0x00FFFFFF) != 0) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return {first, last};
+}
+
+// SDL_ttf draws some glyphs a row below the font's line skip at small sizes: the label must show
+// those rows too, on its last line as on the others.
+TEST_F(TextTest, DescendersOfTheLastLineAreNotCut) {
+  ASSERT_EQ(TTF_WasInit() || TTF_Init() == 0, true);
+  for (const char* font : {"Fonts/DejaVuSans", "Fonts/DejaVuSans-Bold"})
+    for (int px = 10; px <= 40; px += 2) {
+      std::string file = (AssetsDir() / (std::string(font) + ".ttf")).string();
+      TTF_Font* f = TTF_OpenFont(file.c_str(), px);
+      ASSERT_NE(f, nullptr) << file;
+      SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, "gjpqy", SDL_Color{255, 255, 255, 255});
+      ASSERT_NE(glyphs, nullptr);
+      SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+      int inkTop = -1, inkBottom = -1;
+      for (int y = 0; y < argb->h; ++y)
+        for (int x = 0; x < argb->w; ++x)
+          if ((reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch)[x] >> 24) > 0) {
+            if (inkTop < 0) inkTop = y;
+            inkBottom = y;
+            break;
+          }
+      SDL_FreeSurface(argb);
+      SDL_FreeSurface(glyphs);
+      TTF_CloseFont(f);
+      auto p = Offscreen(200, 200);
+      DrawText t = Label("gjpqy", static_cast<float>(px), {0, 0, 200, 200});
+      t.font = font;
+      t.valign = eng::VAlign::Top;
+      p->GetRenderer().Render(List({t}, 200, 200));
+      auto [top, bottom] = LitRows(*p);
+      EXPECT_EQ(bottom - top, inkBottom - inkTop) << font << " at " << px << " px";
+      EXPECT_GE(p->GetRenderer().MeasureText(t).y, static_cast<float>(inkBottom + 1)) << font << " at " << px;
+    }
 }
 
 TEST_F(TextTest, MissingFontIsLoggedOnceAndStillVisible) {

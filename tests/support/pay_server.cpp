@@ -2,7 +2,7 @@
 #include "support/pay_server.h"
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,15 +28,25 @@ PayServer::PayServer() {
   dir_ = tmpl;
   std::string portFile = dir_ + "/port";
   std::string script = std::string(QM_SOURCE_DIR) + "/tools/pay_server.py";
-  std::vector<std::string> args = {QM_PYTHON3,    script,   "--port",         "0", "--state-dir",   dir_,
-                                   "--port-file", portFile, "--slow-seconds", "3", "--max-seconds", "600"};
+  std::vector<std::string> args = {
+      QM_PYTHON3,       script, "--port",        "0",   "--state-dir",       dir_, "--port-file", portFile,
+      "--slow-seconds", "3",    "--max-seconds", "600", "--exit-with-parent"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, QM_PYTHON3, nullptr, nullptr, argv.data(), environ) != 0) {
-    error_ = "cannot start " + std::string(QM_PYTHON3);
+  const pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) {
+    error_ = "cannot fork";
     return;
+  }
+  if (pid == 0) {
+    // The server dies with the test however the test ends: killed, crashed or timed out by
+    // ctest. (The server also watches for its parent going, in case this signal is missed.)
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(1);  // the test already ended before the line above
+    execve(QM_PYTHON3, argv.data(), environ);
+    _exit(127);
   }
   pid_ = pid;
   // The first start makes a certificate: allow a few seconds, bounded.

@@ -11,7 +11,8 @@ namespace qmtest {
 
 class PayServer {
  public:
-  // Starts the server on a free port; check Ok() (a failure is in Error()).
+  // Starts the server on a free port; check Ok() (a failure is in Error()). The server ends
+  // with the thread that made it, so make it on the test's own thread.
   PayServer();
   ~PayServer();
   PayServer(const PayServer&) = delete;
@@ -20,6 +21,8 @@ class PayServer {
   bool Ok() const { return port_ > 0; }
   const std::string& Error() const { return error_; }
   int Port() const { return port_; }
+  // The server's process id (-1 when it is not running).
+  int Pid() const { return pid_; }
   std::string BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port_); }
   // The server's certificate, to trust it.
   std::string CaFile() const { return dir_ + "/cert.pem"; }

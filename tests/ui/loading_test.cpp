@@ -1,5 +1,6 @@
 // The loading screen's pace, label and tips, its one change to the scene "Game", and the
 // scene change behind the waiting panel.
+#include <set>
 #include <string>
 
 #include "platform/device.h"
@@ -79,6 +80,30 @@ TEST_F(LoadingInOtherLanguages, TheSubtitleComesFromTheWordTable) {
     h.LoadScene("Loading");
     EXPECT_EQ(h.Text("LoadingScene/Content/Subtitle"), text) << qm::LanguageCode(lang);
   }
+}
+
+// The tips: the fixed English ones in English, the word table's in French and Spanish.
+TEST_F(LoadingInOtherLanguages, TipsComeFromTheWordTable) {
+  const struct {
+    qm::Language lang;
+    const char* first;  // the first tip
+  } cases[] = {{qm::Language::en, "Tips\uFF1AMatch two more distant tile to get a higher score."},
+               {qm::Language::fr,
+                "Astuce\u202f: reliez des tuiles plus \u00e9loign\u00e9es pour marquer plus de points."},
+               {qm::Language::es, "Consejo: une fichas m\u00e1s alejadas para sumar m\u00e1s puntos."}};
+  for (const auto& c : cases) {
+    qm::Device::Use(std::make_unique<qm::TableLocalization>(c.lang));
+    EXPECT_EQ(qm::LoadingUI::TipText(0), c.first) << qm::LanguageCode(c.lang);
+    std::set<std::string> tips;
+    for (size_t k = 0; k < qm::LoadingUI::TIPS().size(); ++k) tips.insert(qm::LoadingUI::TipText(k));
+    EXPECT_EQ(tips.size(), qm::LoadingUI::TIPS().size()) << "a tip is missing or repeated";
+    h.LoadScene("Loading");
+    for (int k = 0; k < 2; ++k) {  // the tip shown, and after it changed
+      EXPECT_EQ(tips.count(h.Text("LoadingScene/Content/TipPanel/Tip")), 1u) << qm::LanguageCode(c.lang);
+      h.Seconds(2.05);
+    }
+  }
+  EXPECT_FALSE(h.Log().Contains("text missing"));
 }
 
 TEST_F(Loading, TipsComeFromTheListAndChangeEveryTwoSeconds) {

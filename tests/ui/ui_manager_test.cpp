@@ -185,6 +185,31 @@ TEST_F(UiManager, ASecondDialogOfOneScreenTakesAnAmpersandNameAndBothClose) {
   EXPECT_TRUE(ui->_StaPopUpForms.empty());
 }
 
+// A dialog that rebuilds its view when shown again stays one entry under its own name and its
+// own place, however often the dialog above it comes and goes.
+TEST_F(UiManager, ADialogRebuiltUnderAnotherStaysOneEntryAndStillCloses) {
+  auto page = TestForm::Page();
+  page->CreateAndAttachRoot("MainUI");
+  auto below = TestForm::Make();
+  below->rebuildAs = "Dialog";
+  below->CreateAndAttachRoot("Dialog");
+  const int order = below->root->Get<eng::Canvas>()->sortingOrder;
+  for (int round = 0; round < 3; ++round) {
+    auto above = TestForm::Make();
+    above->CreateAndAttachRoot("Other");
+    above->Close();  // redisplays the dialog beneath: a fresh view
+    ASSERT_EQ(ui->_StaPopUpForms.size(), 1u) << round;
+    EXPECT_EQ(below->uiName, "Dialog");
+    EXPECT_EQ(ui->GetForm("Dialog"), below);
+    EXPECT_EQ(ui->_DicALLUIForms.size(), 2u);  // the page and the dialog
+    EXPECT_EQ(below->root->Get<eng::Canvas>()->sortingOrder, order);
+  }
+  below->Close();
+  EXPECT_TRUE(ui->_StaPopUpForms.empty());
+  EXPECT_EQ(ui->GetForm("Dialog"), nullptr);
+  EXPECT_TRUE(page->IsShowing());
+}
+
 TEST_F(UiManager, ClosingADialogWithAnEmptyPopUpStackLeavesItInPlace) {
   auto d = TestForm::Make();
   d->CreateAndAttachRoot("Dialog");
@@ -461,6 +486,44 @@ TEST_F(UiManager, AFormClosedByItsOwnButtonFinishesTheClick) {
   EXPECT_EQ(ui->GetForm("Dialog"), nullptr);
   h->Frames(2);
   EXPECT_TRUE(weak.expired());
+}
+
+// Forms that their caller does not keep (a guide, a toast, a dialog opened and forgotten): the
+// view keeps its form, so closing it by its own button still runs its closing code once, and
+// the form goes with its view.
+TEST_F(UiManager, AFormNobodyStoresStillHearsItsViewGoWhenItsButtonClosesIt) {
+  struct Case {
+    const char* what;
+    qm::UIFormsType type;
+    qm::UIFormsShowMode mode;
+  };
+  const Case cases[] = {
+      {"guide", qm::UIFormsType::NoviceGuide, qm::UIFormsShowMode::NoviceGuide},
+      {"toast", qm::UIFormsType::Front, qm::UIFormsShowMode::Simple},
+      {"dialog", qm::UIFormsType::PopUp, qm::UIFormsShowMode::PopUp},
+      {"mixed", qm::UIFormsType::Middle, qm::UIFormsShowMode::Mixed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int heard = 0;
+    std::weak_ptr<qm::UIBase> weak;
+    {
+      auto f = TestForm::Make(c.type, c.mode);
+      f->SetOnDestroyAction([&heard] { ++heard; });
+      f->CreateAndAttachRoot("Dialog");
+      f->AddBtnListener("CloseButton", [raw = f.get()] { raw->Close(); });
+      weak = f;
+    }
+    h->Frames(2);
+    ASSERT_FALSE(weak.expired()) << "a form on screen was let go";
+    eng::Node* view = weak.lock()->root;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(h->Tap(view->Path() + "/CloseButton"));
+    h->Frames(2);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(weak.expired()) << "the form outlived its view";
+    EXPECT_EQ(ui->GetForm("Dialog"), nullptr);
+  }
 }
 
 TEST_F(UiManager, TheBlockerFollowsItsCount) {

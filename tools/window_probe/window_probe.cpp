@@ -6,6 +6,7 @@
 // Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... (times from the fork).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,9 +37,24 @@ double MsSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// utime + stime of a process and all its threads, in seconds.
+// CPU time of a process and all its threads, in seconds: the scheduler's nanosecond counts of
+// every thread (/proc/PID/task/*/schedstat), else utime + stime in clock ticks (10 ms steps,
+// too coarse for a still screen's tenth of a percent).
 double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string proc = "/proc/" + std::to_string(pid);
+  if (DIR* dir = opendir((proc + "/task").c_str())) {
+    double ns = 0;
+    bool any = false;
+    while (dirent* e = readdir(dir)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(proc + "/task/" + e->d_name + "/schedstat");
+      double run = 0;
+      if (in >> run) ns += run, any = true;
+    }
+    closedir(dir);
+    if (any) return ns / 1e9;
+  }
+  std::ifstream in(proc + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t close = text.rfind(')');
   if (close == std::string::npos) return -1;
@@ -149,6 +165,6 @@ int main(int argc, char** argv) {
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   XCloseDisplay(d);
-  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.2f\n", mapped, painted, percent);
+  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f\n", mapped, painted, percent);
   return painted >= 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "game/config.h"
+#include "platform/device.h"
 
 namespace qm {
 
@@ -43,6 +44,7 @@ void GameManager::OnInitialized() {
 void GameManager::Update(const eng::Time&) {
   eng::Engine* engine = eng::Engine::Current();
   if (!engine) return;
+  Device::Opener().Poll();  // openers that gave up since are told to the player
   eng::EventSystem& input = engine->Input();
   if (input.PointerDownThisFrame()) {
     eng::Node* selected = input.Selected();
@@ -50,6 +52,11 @@ void GameManager::Update(const eng::Time&) {
       services().playSingle("Sound/click");
   }
   if (input.BackThisFrame()) {
+    // A dialog closes as its close button would; the game quits only from a screen with none.
+    if (services().closeTopPopUp && services().closeTopPopUp()) {
+      eng::Log::Info("back key: closing the pop-up on top");
+      return;
+    }
     eng::Log::Info("back key: quitting");
     eng::InputEvent quit;
     quit.type = eng::InputEvent::Type::Quit;

@@ -27,6 +27,8 @@ class GameManager : public TolvarSingleton<GameManager> {
     std::function<void()> showBanner;
     std::function<bool()> consentKnown;  // consent given or refused in an earlier run
     std::function<void(std::function<void()> onClosed)> showConsent;
+    // The back key's first answer: true when it closed the pop-up on top; otherwise it quits.
+    std::function<bool()> closeTopPopUp;
   };
   static Services& services();
 

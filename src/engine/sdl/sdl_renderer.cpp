@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/damage.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -173,6 +174,26 @@ bool NoBreakBefore(uint32_t cp) {
   return std::find(std::begin(kSet), std::end(kSet), cp) != std::end(kSet);
 }
 
+// Whether every pixel of a picture is fully opaque (such pictures are copied without blending).
+bool IsOpaque(SDL_Surface* s) {
+  if (!s) return false;
+  if (!s->format->Amask) return true;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!argb) return false;
+  bool opaque = true;
+  for (int y = 0; y < argb->h && opaque; ++y) {
+    const uint32_t* row =
+        reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w && opaque; ++x) opaque = (row[x] >> 24) == 0xFF;
+  }
+  SDL_FreeSurface(argb);
+  return opaque;
+}
+
+SDL_BlendMode BlendFor(bool opaque, Color tint) {
+  return opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
 SDL_Color ToSdl(Color c) {
   return {c.r, c.g, c.b, c.a};
 }
@@ -225,6 +246,7 @@ const SdlRenderer::Texture* SdlRenderer::Sprite(const std::string& path) {
     t.tex = SDL_CreateTextureFromSurface(renderer_, s);
     t.w = s->w;
     t.h = s->h;
+    t.opaque = IsOpaque(s);
     SDL_FreeSurface(s);
     if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
     ++stats_.spritesLoaded;
@@ -240,7 +262,9 @@ const SdlRenderer::Texture* SdlRenderer::ScaledSprite(const std::string& path, i
   const std::string key = path + "|" + std::to_string(w) + "x" + std::to_string(h);
   auto it = scaled_.find(key);
   if (it != scaled_.end()) return it->second.tex ? &it->second : nullptr;
-  if (scaledSizes_[path] >= 6) return nullptr;
+  // A small picture that pulses keeps a copy of every size it passes through; a big one that
+  // grows in (a pop-up) only its first few.
+  if (scaledSizes_[path] >= (w * h <= 128 * 128 ? 48 : 6)) return nullptr;
   if (scaled_.size() >= 1024) {  // many boards and sizes over a long run: start over
     for (auto& [k, t] : scaled_)
       if (t.tex) SDL_DestroyTexture(t.tex);
@@ -257,6 +281,7 @@ const SdlRenderer::Texture* SdlRenderer::ScaledSprite(const std::string& path, i
     t.tex = SDL_CreateTextureFromSurface(renderer_, dst);
     t.w = w;
     t.h = h;
+    t.opaque = IsOpaque(src);
     if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   }
   if (dst) SDL_FreeSurface(dst);
@@ -442,11 +467,10 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
     size_t a = 0;
     while (a < lc.size()) {
       TTF_Font* f = fontFor(lc[a]);
-      Run run{f, "", line.w, 0};
+      Run run{f, "", line.w, 0, 0};
       size_t e = a;
       for (; e < lc.size() && fontFor(lc[e]) == f; ++e) AppendUtf8(run.utf8, lc[e]);
-      int h = 0;
-      TTF_SizeUTF8(f, run.utf8.c_str(), &run.w, &h);
+      TTF_SizeUTF8(f, run.utf8.c_str(), &run.w, &run.h);
       line.w += run.w;
       if (f != main) {
         ++stats_.fallbackRuns;
@@ -461,7 +485,11 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   }
   lay.ascent = ascent;
   lay.lineSkip = std::max(TTF_FontLineSkip(main), ascent + descent);
-  lay.h = lay.lineSkip * static_cast<int>(lay.lines.size());
+  // At small sizes a rendered glyph can reach a row below the line skip; the block keeps room
+  // for the last line's, or its descenders would be cut.
+  int bottom = lay.lineSkip;
+  for (const Run& run : lay.lines.back().runs) bottom = std::max(bottom, ascent - TTF_FontAscent(run.font) + run.h);
+  lay.h = lay.lineSkip * static_cast<int>(lay.lines.size() - 1) + bottom;
   return lay;
 }
 
@@ -568,19 +596,24 @@ void SdlRenderer::EvictText() {
 
 void SdlRenderer::ApplyClip() {
   clipEmpty_ = false;
-  if (clips_.empty()) {
+  if (clips_.empty() && !pass_) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
-  const RectF& c = clips_.back();
-  int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
-  int x1 = static_cast<int>(std::lround(c.x + c.w)), y1 = static_cast<int>(std::lround(c.y + c.h));
-  if (x1 <= x0 || y1 <= y0) {
+  PixelRect r = pass_ ? *pass_ : PixelRect{};
+  if (!clips_.empty()) {
+    const RectF& c = clips_.back();
+    int x0 = static_cast<int>(std::lround(c.x)), y0 = static_cast<int>(std::lround(c.y));
+    int x1 = static_cast<int>(std::lround(c.x + c.w)), y1 = static_cast<int>(std::lround(c.y + c.h));
+    PixelRect clip{x0, y0, x1 - x0, y1 - y0};
+    r = pass_ ? clip.Intersect(*pass_) : clip;
+  }
+  if (r.Empty()) {
     clipEmpty_ = true;  // SDL treats an empty clip as "no clip", so such draws are skipped here
     return;
   }
-  SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  SDL_RenderSetClipRect(renderer_, &r);
+  SDL_Rect sr{r.x, r.y, r.w, r.h};
+  SDL_RenderSetClipRect(renderer_, &sr);
 }
 
 void SdlRenderer::DrawGeometry(SDL_Texture* tex, const std::vector<SDL_Vertex>& verts) {
@@ -630,12 +663,16 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
           if (const Texture* sc = ScaledSprite(img.sprite, dw, dh)) {
             SDL_SetTextureColorMod(sc->tex, img.color.r, img.color.g, img.color.b);
             SDL_SetTextureAlphaMod(sc->tex, img.color.a);
+            SDL_SetTextureBlendMode(sc->tex, BlendFor(sc->opaque, img.color));
             SDL_FRect at{dst.x, dst.y, static_cast<float>(dw), static_cast<float>(dh)};
             SDL_RenderCopyF(renderer_, sc->tex, nullptr, &at);
             return;
           }
+        SDL_SetTextureBlendMode(tex->tex, BlendFor(tex->opaque, img.color));
         SDL_RenderCopyF(renderer_, tex->tex, nullptr, &dst);
       } else {
+        // A turned copy leaves corners around the picture: always blended.
+        SDL_SetTextureBlendMode(tex->tex, SDL_BLENDMODE_BLEND);
         SDL_FPoint center{img.pivot.x * img.rect.w, img.pivot.y * img.rect.h};
         SDL_RenderCopyExF(renderer_, tex->tex, nullptr, &dst, img.rotationDeg, &center, SDL_FLIP_NONE);
       }
@@ -721,7 +758,8 @@ void SdlRenderer::DrawImageCmd(const DrawImage& img) {
   float rad = img.rotationDeg * kPi / 180;
   float cs = std::cos(rad), sn = std::sin(rad);
   SDL_Color col = ToSdl(img.color);
-  bool blend = tex || img.color.a < 255;
+  bool blend = tex ? BlendFor(tex->opaque, img.color) == SDL_BLENDMODE_BLEND : img.color.a < 255;
+  if (tex) SDL_SetTextureBlendMode(tex->tex, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   std::vector<SDL_Vertex> verts;
   auto vertex = [&](const PV& p) {
     float dx = p.x - px, dy = p.y - py;
@@ -775,7 +813,7 @@ void SdlRenderer::DrawTextCmd(const DrawText& text) {
   SDL_RenderCopyExF(renderer_, e->texture.tex, nullptr, &dst, text.rotationDeg, &center, SDL_FLIP_NONE);
 }
 
-void SdlRenderer::RenderList(const DrawList& list) {
+void SdlRenderer::RenderList(const DrawList& list, const PixelRect* pass) {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
   scaleX_ = list.width > 0 ? static_cast<float>(ow) / list.width : 1.0f;
@@ -783,6 +821,7 @@ void SdlRenderer::RenderList(const DrawList& list) {
   SDL_RenderSetScale(renderer_, scaleX_, scaleY_);
   textScale_ = std::max(0.01f, std::min(scaleX_, scaleY_));
   clips_.clear();
+  pass_ = pass;
   ApplyClip();
   // A first command that paints the whole target opaque makes clearing it a wasted pass.
   bool covered = false;
@@ -794,22 +833,22 @@ void SdlRenderer::RenderList(const DrawList& list) {
                 first->rect.y + first->rect.h >= oh / scaleY_;
   if (!covered) {
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-    SDL_RenderClear(renderer_);
+    if (pass) {
+      // Clearing ignores the clip: the pass is filled with the clear colour instead.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_Rect r{pass->x, pass->y, pass->w, pass->h};
+      SDL_RenderFillRect(renderer_, &r);
+    } else {
+      SDL_RenderClear(renderer_);
+    }
   }
   for (const DrawCommand& cmd : list.commands) {
     if (const auto* img = std::get_if<DrawImage>(&cmd)) {
-      if (!clipEmpty_) DrawImageCmd(*img);
+      if (!clipEmpty_ && (!pass || ImageBounds(*img).Intersects(*pass))) DrawImageCmd(*img);
     } else if (const auto* txt = std::get_if<DrawText>(&cmd)) {
       if (!clipEmpty_) DrawTextCmd(*txt);
     } else if (const auto* push = std::get_if<PushClip>(&cmd)) {
-      RectF c = push->rect;
-      if (!clips_.empty()) {
-        const RectF& o = clips_.back();
-        float x0 = std::max(c.x, o.x), y0 = std::max(c.y, o.y);
-        float x1 = std::min(c.x + c.w, o.x + o.w), y1 = std::min(c.y + c.h, o.y + o.h);
-        c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-      }
-      clips_.push_back(c);
+      clips_.push_back(clips_.empty() ? push->rect : push->rect.CutTo(clips_.back()));
       ApplyClip();
     } else if (std::holds_alternative<PopClip>(cmd)) {
       if (!clips_.empty()) clips_.pop_back();  // an unmatched pop is ignored
@@ -817,15 +856,117 @@ void SdlRenderer::RenderList(const DrawList& list) {
     }
   }
   clips_.clear();
+  pass_ = nullptr;
   ApplyClip();
 }
 
 void SdlRenderer::Render(const DrawList& list) {
   ++stats_.frames;
   RenderList(list);
+  Present(list, nullptr);
+}
+
+void SdlRenderer::ScaledParts(const DrawImage& img, std::vector<PixelRect>& out) {
+  if (img.rect.w <= 0 || img.rect.h <= 0 || img.color.a == 0) return;
+  bool filled = img.fill != FillMethod::None && img.fillAmount < 1.0f;
+  const Texture* tex = img.sprite.empty() ? nullptr : Sprite(img.sprite);
+  bool sliced = tex && (img.slice[0] > 0 || img.slice[1] > 0 || img.slice[2] > 0 || img.slice[3] > 0);
+  bool rounded = img.sprite.empty() && img.cornerRadius > 0.5f;
+  bool rotated = std::fabs(img.rotationDeg) > 1e-4f;
+  const PixelRect whole = ImageBounds(img);
+  if (!filled && !sliced && !rounded) {
+    if (img.sprite.empty() && !rotated) return;  // a plain fill
+    if (tex && !rotated) {
+      int dw = static_cast<int>(std::lround(img.rect.w)), dh = static_cast<int>(std::lround(img.rect.h));
+      if (dw == tex->w && dh == tex->h) return;
+      if (dw > 0 && dh > 0 && dw <= 2048 && dh <= 2048 && ScaledSprite(img.sprite, dw, dh)) return;
+    }
+    out.push_back(whole);
+    return;
+  }
+  if (filled || rotated || (sliced && !rounded)) {
+    out.push_back(whole);
+    return;
+  }
+  // A rounded plain panel: its middle is a plain fill; only the band of corners and edges around
+  // it is made of stretched pieces.
+  float radius = std::min({img.cornerRadius, img.rect.w / 2, img.rect.h / 2});
+  int band = static_cast<int>(std::ceil(radius)) + 2;
+  out.push_back({whole.x, whole.y, whole.w, band + 2});
+  out.push_back({whole.x, whole.y + whole.h - band - 2, whole.w, band + 2});
+  out.push_back({whole.x, whole.y, band + 2, whole.h});
+  out.push_back({whole.x + whole.w - band - 2, whole.y, band + 2, whole.h});
+}
+
+std::vector<PixelRect> SdlRenderer::GrowPasses(const DrawList& list, std::vector<PixelRect> passes) {
+  std::vector<PixelRect> parts, clips;
+  for (const DrawCommand& cmd : list.commands) {
+    if (const auto* img = std::get_if<DrawImage>(&cmd)) {
+      size_t from = parts.size();
+      ScaledParts(*img, parts);
+      if (!clips.empty())
+        for (size_t k = from; k < parts.size(); ++k) parts[k] = parts[k].Intersect(clips.back());
+    } else if (const auto* txt = std::get_if<DrawText>(&cmd)) {
+      if (std::fabs(txt->rotationDeg) > 1e-4f) {
+        PixelRect r = TextBounds(*txt, [this](const DrawText& t) { return MeasureText(t); });
+        parts.push_back(clips.empty() ? r : r.Intersect(clips.back()));
+      }
+    } else if (const auto* push = std::get_if<PushClip>(&cmd)) {
+      PixelRect r = PixelRect::Around(push->rect, 1);
+      clips.push_back(clips.empty() ? r : r.Intersect(clips.back()));
+    } else if (!clips.empty()) {
+      clips.pop_back();
+    }
+  }
+  for (PixelRect& pass : passes)
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const PixelRect& p : parts)
+        if (p.Intersects(pass) && !pass.Contains(p)) {
+          pass = pass.Union(p);
+          grew = true;
+        }
+    }
+  return passes;
+}
+
+void SdlRenderer::RenderRegion(const DrawList& list, const std::vector<PixelRect>& region) {
+  if (!software_ || !haveFrame_) return Render(list);
+  // A stretched copy cut by the edge of a pass samples its picture at other points than the
+  // whole copy would: every pass takes in the whole of each such copy it touches.
+  const PixelRect window{0, 0, list.width, list.height};
+  std::vector<PixelRect> passes = GrowPasses(list, region);
+  long long area = 0;
+  for (PixelRect& p : passes) area += (p = p.Intersect(window)).Area();
+  if (area > window.Area() * 7 / 10) return Render(list);
+  ++stats_.frames;
+  ++stats_.partialFrames;
+  for (const PixelRect& pass : passes) RenderList(list, &pass);
+  Present(list, &passes);
+}
+
+void SdlRenderer::Present(const DrawList& list, const std::vector<PixelRect>* region) {
   haveFrame_ = true;
   if (!target_) last_ = list;
-  if (present_) SDL_RenderPresent(renderer_);
+  if (present_) {
+    SDL_Window* window = region ? SDL_RenderGetWindow(renderer_) : nullptr;
+    if (window) {
+      // The software renderer draws straight into the window's surface, which still holds the
+      // rest of the last frame: only the region goes to the screen.
+      SDL_RenderFlush(renderer_);
+      std::vector<SDL_Rect> rects;
+      for (const PixelRect& r : *region) {
+        int x0 = static_cast<int>(std::floor(r.x * scaleX_)),
+            y0 = static_cast<int>(std::floor(r.y * scaleY_));
+        int x1 = static_cast<int>(std::ceil((r.x + r.w) * scaleX_));
+        int y1 = static_cast<int>(std::ceil((r.y + r.h) * scaleY_));
+        rects.push_back({x0, y0, x1 - x0, y1 - y0});
+      }
+      SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
+    } else {
+      SDL_RenderPresent(renderer_);
+    }
+  }
   EvictText();
 }
 

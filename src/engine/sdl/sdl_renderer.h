@@ -25,7 +25,8 @@ struct RenderStats {
   uint64_t textRasterized = 0;  // text blocks turned into a texture
   uint64_t textCacheHits = 0;
   uint64_t spritesLoaded = 0;
-  uint64_t fallbackRuns = 0;  // runs of code points drawn with the fallback font
+  uint64_t fallbackRuns = 0;   // runs of code points drawn with the fallback font
+  uint64_t partialFrames = 0;  // frames drawn and presented only where they changed
 };
 
 class SdlRenderer : public Renderer {
@@ -38,6 +39,9 @@ class SdlRenderer : public Renderer {
   SdlRenderer& operator=(const SdlRenderer&) = delete;
 
   void Render(const DrawList& list) override;
+  // On a software target (offscreen, or a window without a GPU) the region alone is drawn and
+  // presented; a GPU's back buffer does not keep the last frame, so it draws the whole list.
+  void RenderRegion(const DrawList& list, const std::vector<PixelRect>& region) override;
   bool SavePng(const std::string& path) override;
   Vec2 SpriteSize(const std::string& sprite) override;
   Vec2 MeasureText(const DrawText& text) override;
@@ -55,11 +59,13 @@ class SdlRenderer : public Renderer {
   struct Texture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    bool opaque = false;  // every pixel fully opaque: drawn without blending when untinted
   };
   struct Run {
     TTF_Font* font;
     std::string utf8;
     int x = 0, w = 0;
+    int h = 0;  // of the rendered run, which can reach below the font's line skip
   };
   struct Line {
     std::vector<Run> runs;
@@ -97,7 +103,14 @@ class SdlRenderer : public Renderer {
   void DrawGeometry(SDL_Texture* tex, const std::vector<SDL_Vertex>& verts);
   void ApplyClip();
   void EvictText();
-  void RenderList(const DrawList& list);
+  // Draws the list, only inside `pass` (list pixels) when one is given.
+  void RenderList(const DrawList& list, const PixelRect* pass = nullptr);
+  // Shows the frame: the whole of it, or only the region (null: whole).
+  void Present(const DrawList& list, const std::vector<PixelRect>* region);
+  // The parts of an image drawn as stretched copies, whose pixels change when a clip cuts them.
+  void ScaledParts(const DrawImage& img, std::vector<PixelRect>& out);
+  // The passes of a partial frame, each grown over every such part it touches.
+  std::vector<PixelRect> GrowPasses(const DrawList& list, std::vector<PixelRect> passes);
 
   SDL_Renderer* renderer_;
   SDL_Surface* target_;
@@ -114,6 +127,7 @@ class SdlRenderer : public Renderer {
   Texture placeholder_;
   std::unordered_map<int, Texture> discs_;
   std::vector<RectF> clips_;
+  const PixelRect* pass_ = nullptr;  // the part of the target being drawn; null: all of it
   bool clipEmpty_ = false;
   float scaleX_ = 1, scaleY_ = 1;
   float textScale_ = 1;  // output pixels per list pixel, for text

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "data/gallery_model.h"
+#include "data/local_save.h"
 #include "data/save_model.h"
 #include "engine/log.h"
+#include "game/outcome.h"
 
 namespace qm {
 
@@ -262,7 +264,13 @@ void LevelPlay::GameFinish() {
   StartTiming(false);
   // After a revive the clock can hold more than the configured time: no negative seconds.
   useTime_ = std::max(0, config_.time - levelClock_.WholeSeconds());
+  // The win is paid now, with the level's rise, not when its screen opens: whatever the player
+  // taps while the last stars fly (a pause, Home), the gold is there, and only once.
+  winStars_ = _score + (needAddStarCount_ - addStarCount_);
+  winGold_ = ComputeWinGold(winStars_, useTime_);
+  SaveModel::AddGold(winGold_.total, false);
   SaveModel::LevelUp();
+  if (onWon) onWon();
 }
 
 bool LevelPlay::GameOver() {
@@ -286,6 +294,7 @@ bool LevelPlay::Revive() {
   rec.star = _score;
   rec.galleryId = galleryId_;
   SaveBoard();
+  LocalSave::FlushAndWait();  // the revive was paid for with a video: kept whatever happens next
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "game/board.h"
 #include "game/config.h"
 #include "game/countdown.h"
+#include "game/outcome.h"
 
 namespace qm {
 
@@ -83,8 +84,10 @@ class LevelPlay {
   // going off while the revive screen is open) neither clears the record again nor asks twice.
   bool GameOver();
 
-  // Hooks to the screen: the level is over (open the revive screen); the bomb went off.
+  // Hooks to the screen: the level is over (open the revive screen); the bomb went off; the
+  // level was won (paid and raised already).
   std::function<void()> onGameOver;
+  std::function<void()> onWon;
   std::function<void()> onBombExploded;
 
   // State for the screen.
@@ -99,6 +102,9 @@ class LevelPlay {
   int32_t typeCount() const { return typeCount_; }
   int32_t moveType() const { return moveType_; }
   int32_t useTime() const { return useTime_; }
+  // A won level: the stars it ends with (those still flying included) and the gold paid for it.
+  int32_t winStars() const { return winStars_; }
+  const WinGold& winGold() const { return winGold_; }
   int32_t needAddStarCount() const { return needAddStarCount_; }
   int32_t addStarCount() const { return addStarCount_; }
   bool IsTiming() const { return IsTiming_; }
@@ -136,6 +142,8 @@ class LevelPlay {
   int32_t addStarCount_ = 0;
   int32_t needAddStarCount_ = 0;
   int32_t useTime_ = 0;
+  int32_t winStars_ = 0;
+  WinGold winGold_;
   bool winShown_ = false;
   bool resumed_ = false;
   State state_ = State::Playing;

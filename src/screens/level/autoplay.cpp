@@ -9,6 +9,7 @@
 
 #include "data/save.h"
 #include "data/save_model.h"
+#include "engine/components.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "game/config.h"
@@ -98,15 +99,31 @@ class Player {
     return true;
   }
 
-  static std::string TopPopUp(UIManager& ui) {
-    for (auto it = ui._StaPopUpForms.rbegin(); it != ui._StaPopUpForms.rend(); ++it)
-      if ((*it)->root && (*it)->root->ActiveInHierarchy()) return (*it)->GetTypeName();
-    return "";
+  // The topmost view the player sees above the screen: a pop-up or the guide (nullptr when
+  // nothing covers the screen). Read from the canvas, as a player reads the screen.
+  static eng::Node* TopView(UIManager& ui) {
+    eng::Node* top = nullptr;
+    int topOrder = 0;
+    for (eng::Node* layer : {ui._CanTransformPopUp, ui._CanTransformNovice}) {
+      if (!layer) continue;
+      for (size_t k = 0; k < layer->ChildCount(); ++k) {
+        eng::Node* v = layer->Child(k);
+        if (v->IsDestroyed() || !v->ActiveInHierarchy()) continue;
+        const eng::Canvas* c = v->Get<eng::Canvas>();
+        int order = c ? c->sortingOrder : 0;
+        if (!top || order >= topOrder) {
+          top = v;
+          topOrder = order;
+        }
+      }
+    }
+    return top;
   }
-  static eng::Node* TopRoot(UIManager& ui) {
-    for (auto it = ui._StaPopUpForms.rbegin(); it != ui._StaPopUpForms.rend(); ++it)
-      if ((*it)->root && (*it)->root->ActiveInHierarchy()) return (*it)->root;
-    return nullptr;
+  static std::string Name(const eng::Node* view) { return view ? view->Name() : ""; }
+  static bool OnScreen(const std::string& path) {
+    eng::Engine* e = eng::Engine::Current();
+    eng::Node* n = e ? e->GetWorld().Find(path) : nullptr;
+    return n && n->ActiveInHierarchy();
   }
 
   bool Tap(eng::Node* node, const std::string& child) {
@@ -116,59 +133,84 @@ class Player {
     if (!r.reached) return Fail("tap did not reach " + n->Path() + ": " + r.message);
     return true;
   }
+  // A tap on a tile. A pop-up that opens over the board during the tap (the clock running out)
+  // takes it: that is no fault, the pop-up is answered next. covered tells which happened.
+  bool TapTile(UIManager& ui, eng::Node* tile, bool& covered) {
+    covered = false;
+    eng::Driver::TapResult r = driver_.Tap(tile->Path());
+    if (TopView(ui)) covered = true;
+    if (!r.reached && !covered) return Fail("tap did not reach " + tile->Path() + ": " + r.message);
+    return true;
+  }
+
+  // From wherever the game stands to a level on screen, as a player gets there: Play on the
+  // main menu, then Play on the tutorial when it shows.
+  bool OpenLevel(UIManager& ui) {
+    for (int guard = 0; guard < 600; ++guard) {
+      if (GameUI* g = GameUI::Current(); g && g->root && g->root->ActiveInHierarchy()) return true;
+      if (OnScreen("NoviceGuide/OKBtn")) {
+        if (!Tap(driver_.GetEngine().GetWorld().Find("NoviceGuide"), "OKBtn")) return false;
+      } else if (OnScreen("MainUI/PlayBtn") && !TopView(ui)) {
+        if (!Tap(driver_.GetEngine().GetWorld().Find("MainUI"), "PlayBtn")) return false;
+      }
+      driver_.Frames(1);
+    }
+    return Fail("the level screen did not open");
+  }
 
   bool PlayOne(Attempt& a) {
     UIManager* ui = UIManager::GetInstance();
     if (!ui) return Fail("no form manager");
-    GameUI* game = GameUI::Current();
-    if (!game || !game->root) {
-      GameUI::Create();  // as the main menu's Play does
-      driver_.Frames(2);
-      game = GameUI::Current();
+    if (!OpenLevel(*ui)) return false;
+    {
+      const LevelPlay& play = GameUI::Current()->play();
+      a.level = play.nowLevel();
+      a.size = std::to_string(play.board().row()) + "x" + std::to_string(play.board().col());
+      a.moveType = play.config().moveType;
+      a.bomb = play.config().haveBomb;
     }
-    if (!game || !game->root) return Fail("the level screen did not open");
-    LevelPlay& play = game->play();
-    a.level = play.nowLevel();
-    a.size = std::to_string(play.board().row()) + "x" + std::to_string(play.board().col());
-    a.moveType = play.config().moveType;
-    a.bomb = play.config().haveBomb;
     const int goldBefore = SaveModel::GetPlayer().gold;
-    const double limit = play.config().time + LevelPlay::ADD_TIME + 120;
-    double elapsed = 0, think = ThinkSeconds(rng_, play.board().TileCount());
-    int tiles = play.board().TileCount();
+    const double limit = GameUI::Current()->play().config().time + LevelPlay::ADD_TIME + 120;
+    double elapsed = 0, think = ThinkSeconds(rng_, GameUI::Current()->play().board().TileCount());
+    int tiles = GameUI::Current()->play().board().TileCount();
     while (true) {
       if (!LogClean()) return false;
       if (elapsed > limit) return Fail("level " + std::to_string(a.level) + " did not end");
-      // The pop-ups, answered as a player would.
-      std::string top = TopPopUp(*ui);
-      if (top == "GetGoldUI") {
-        if (!Tap(TopRoot(*ui), "")) return false;
+      // The level screen on display; nothing here keeps it (or any form) between steps.
+      GameUI* game = GameUI::Current();
+      if (!game || !game->root) return Fail("the level screen went away at level " + std::to_string(a.level));
+      LevelPlay& play = game->play();
+      // What covers the board, answered as a player would.
+      eng::Node* top = TopView(*ui);
+      const std::string shown = Name(top);
+      if (shown == "GetGoldUI") {
+        if (!Tap(top, "")) return false;
         continue;
       }
-      if (top == "SurpriseRewardUI") {
-        if (!Tap(TopRoot(*ui), "Panel/Gift" + std::to_string(1 + rng_.Range(0, 3)))) return false;
+      if (shown == "SurpriseRewardUI") {
+        if (!Tap(top, "Panel/Gift" + std::to_string(1 + rng_.Range(0, 3)))) return false;
         continue;
       }
-      if (top == "WinUI") {
+      if (shown == "WinUI") {
         a.outcome = "win";
         a.stars = play.score();
         break;
       }
-      if (top == "RebornUI") {
+      if (shown == "RebornUI") {
         a.revived = options_.revive;
-        if (!Tap(TopRoot(*ui), options_.revive ? "Panel/AdRebornBtn" : "Panel/CloseBtn")) return false;
+        if (!Tap(top, options_.revive ? "Panel/AdRebornBtn" : "Panel/CloseBtn")) return false;
         continue;
       }
-      if (top == "LoseUI") {
+      if (shown == "LoseUI") {
         a.outcome = "lose";
         a.stars = play.score();
         break;
       }
-      if (!top.empty()) return Fail("unexpected pop-up " + top);
-      if (auto guide = ui->GetForm("GuideUI"); guide && guide->root) {
-        if (!Tap(guide->root, "Button")) return false;
+      if (shown == "GuideUI") {
+        if (!Tap(top, "Button")) return false;
         continue;
       }
+      if (!shown.empty()) return Fail("unexpected pop-up " + shown);
       if (play.state() == LevelPlay::State::Playing && elapsed >= think) {
         const auto& pairs = play.board().canLinkList();
         if (pairs.empty()) return Fail("a board with tiles and no linkable pair");
@@ -183,14 +225,18 @@ class Player {
         if (!vp || !vq) return Fail("a linkable tile without a view");
         eng::Node* np = vp->GetNode();
         eng::Node* nq = vq->GetNode();
-        if (!Tap(np, "")) return false;
+        if (!np->ActiveInHierarchy() || !nq->ActiveInHierarchy())
+          return Fail("a linkable tile is not on screen at level " + std::to_string(a.level));
+        bool covered = false;
+        if (!TapTile(*ui, np, covered)) return false;
         elapsed += 2 * kTapFrame;
-        if (!Tap(nq, "")) return false;
+        if (covered) continue;
+        if (!TapTile(*ui, nq, covered)) return false;
         elapsed += 2 * kTapFrame;
         if (GameUI::Current() != game) return Fail("the level screen changed under a tap");
         if (play.board().TileCount() != tiles - 2) {
           // Only an ending level may refuse a pair: its clock or bomb ran out between the taps.
-          if (play.state() != LevelPlay::State::Playing) continue;
+          if (covered || play.state() != LevelPlay::State::Playing) continue;
           return Fail("a linkable pair did not match at level " + std::to_string(a.level) + ": (" +
                       std::to_string(p.x) + "," + std::to_string(p.y) + ") and (" + std::to_string(q.x) +
                       "," + std::to_string(q.y) + "), " + std::to_string(play.clickList().size()) +
@@ -206,15 +252,15 @@ class Player {
       driver_.GetEngine().Step(kFrame);
       elapsed += kFrame;
     }
-    a.reshuffles = play.totalReshuffles();
+    a.reshuffles = GameUI::Current()->play().totalReshuffles();
     // The record must read back cleanly after every level.
     SaveReadResult r = FromJson(eng::PrefStore::Shared().GetString("USER_SAVE"));
     if (!r.isRecord || !r.problems.empty()) return Fail("the saved record does not parse");
     // On to the next attempt: the next level after a win, the same one again after a loss.
-    if (!Tap(TopRoot(*ui), "Panel/ReStartBtn")) return false;
+    if (!Tap(TopView(*ui), "Panel/ReStartBtn")) return false;
     driver_.Frames(2);
-    for (int guard = 0; guard < 600 && !TopPopUp(*ui).empty(); ++guard) {
-      if (TopPopUp(*ui) == "GetGoldUI" && !Tap(TopRoot(*ui), "")) return false;
+    for (int guard = 0; guard < 600 && TopView(*ui); ++guard) {
+      if (eng::Node* top = TopView(*ui); Name(top) == "GetGoldUI" && !Tap(top, "")) return false;
       driver_.Frames(1);
     }
     a.gold = SaveModel::GetPlayer().gold - goldBefore;

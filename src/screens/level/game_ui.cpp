@@ -125,6 +125,11 @@ void GameUI::InitGame() {
   play_ = std::make_unique<LevelPlay>();
   if (textTimer) textTimer->Bind(&play_->levelClock());
   play_->onGameOver = [this] { GameOver(); };
+  // A win counts towards the lucky reward at once, like its gold: the win screen that follows
+  // only shows them.
+  play_->onWon = [] {
+    if (GameManager* gm = GameManager::Instance()) ++gm->gameNum;
+  };
   play_->onBombExploded = [this] {
     if (bombItem) bombItem->Defuse();
   };
@@ -390,6 +395,9 @@ void GameUI::OnClickImage() {
 }
 
 void GameUI::OnClickPause() {
+  // Between the last pair and its win screen there is nothing to pause: the level is over and
+  // its screen opens as soon as the last stars land.
+  if (play_->state() != LevelPlay::State::Playing) return;
   play_->StartTiming(false);
   // A pause is often the last thing before the app is put away: the level in progress reaches
   // the disk now.
@@ -416,8 +424,7 @@ void GameUI::GameOver() {
 }
 
 void GameUI::OpenWin() {
-  if (GameManager* gm = GameManager::Instance()) ++gm->gameNum;
-  WinUI::Create(play_->score(), play_->useTime());
+  WinUI::Create(play_->winStars(), play_->useTime());
 }
 
 void GameUI::BackToGame(const std::string& param) {

@@ -1,5 +1,6 @@
 // What the level screens reach beyond themselves: the running music, the store rating and the
-// share prompt. Start-up plugs the real ones in; unset, a request is only logged.
+// share prompt. Start-up plugs the music in; rating and sharing go to the platform's prompts
+// unless a test puts its own; an unset link is only logged.
 #pragma once
 
 #include <functional>
@@ -13,7 +14,7 @@ struct LevelLinks {
   std::function<void()> share;
 
   static LevelLinks& Get();
-  static void Reset() { Get() = LevelLinks(); }
+  static void Reset();
 };
 
 }  // namespace qm

@@ -9,8 +9,7 @@
 namespace qm {
 
 inline std::string LevelWord(const char* english, const std::string& id) {
-  if (Device::Localization().Current() == Language::en) return english;
-  return Device::Localization().MenuText(id);
+  return Device::FixedText(english, id);
 }
 
 }  // namespace qm

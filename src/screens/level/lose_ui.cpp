@@ -55,6 +55,10 @@ void LoseUI::OnClickAdBtn() {
   });
 }
 
+void LoseUI::OnClickNoAdBtn() {
+  Device::Say("ServiceUnavailable");
+}
+
 void LoseUI::OnClickEvaluateBtn() {
   if (LevelLinks::Get().evaluate)
     LevelLinks::Get().evaluate();

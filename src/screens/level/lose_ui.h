@@ -20,7 +20,7 @@ class LoseUI : public UIBase {
   void OnClickAdBtn();
   void OnClickEvaluateBtn();
   void OnClickShareBtn();
-  void OnClickNoAdBtn() {}
+  void OnClickNoAdBtn();
 
   int32_t addGoldValue = 20;
 };

@@ -9,6 +9,7 @@
 #include "game/outcome.h"
 #include "platform/device.h"
 #include "screens/level/game_ui.h"
+#include "screens/level/level_links.h"
 #include "screens/level/level_words.h"
 #include "screens/level/surprise_reward_ui.h"
 
@@ -40,8 +41,8 @@ void WinUI::Attach() {
   starAddGoldValue = g.star;
   timeAddGoldValue = g.time;
   totalAddGoldValue = g.total;
-  SaveModel::AddGold(totalAddGoldValue, false);
-  // The level screen's gold counter counts up to the new gold under the pop-up.
+  // The level paid this gold when it was won; the level screen's gold counter counts up to it
+  // under the pop-up.
   MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES,
                              static_cast<int>(totalAddGoldValue));
   AddBtnListener("ReStartBtn", [this] { OnClickReStartBtn(); });
@@ -85,6 +86,14 @@ void WinUI::OnClickAdBtn() {
     MessageCenter::SendMessage(MyMessageType::GAME_UI, MyMessage::REFRESH_RES, static_cast<int>(gold));
     f->SetActive("AdBtn", false);
   });
+}
+
+void WinUI::OnClickEvaluateBtn() {
+  if (LevelLinks::Get().evaluate) LevelLinks::Get().evaluate();
+}
+
+void WinUI::OnClickShareBtn() {
+  if (LevelLinks::Get().share) LevelLinks::Get().share();
 }
 
 }  // namespace qm

@@ -21,8 +21,8 @@ class WinUI : public UIBase {
   void ShowLuckyRewards();
   void OnClickReStartBtn();
   void OnClickAdBtn();
-  void OnClickEvaluateBtn() {}
-  void OnClickShareBtn() {}
+  void OnClickEvaluateBtn();
+  void OnClickShareBtn();
 
   int32_t starValue = 0;
   int32_t timeValue = 0;

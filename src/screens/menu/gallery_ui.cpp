@@ -68,7 +68,7 @@ void GalleryUI::InitSingleItem(eng::Node* item, const GalleryData& gd) {
   bool owned = GalleryModel::HaveThisGallery(gd.id);
   bool used = GalleryModel::GalleryUsed(gd.id);
   bool pay = gd.unlockType == Const::UNLOCK_TYPE_PAY;
-  ViewUtils::SetText(item, "Title", gd.name);
+  ViewUtils::SetText(item, "Title", ThemeName(gd));
   for (int n = 1; n <= 6; ++n) {
     std::string cell = "ItemGroup/Item" + std::to_string(n);
     ViewUtils::SetImage(item, cell + "/Bg/Image", "img_" + gd.imgName + "_" + std::to_string(n));
@@ -91,10 +91,15 @@ void GalleryUI::InitSingleItem(eng::Node* item, const GalleryData& gd) {
   ViewUtils::AddButtonClick(item, "", [this, item, gd] { OnClickItem(item, gd); });
 }
 
+std::string GalleryUI::ThemeName(const GalleryData& gd) {
+  LocalizationService& words = Device::Localization();
+  if (words.Current() == Language::en || gd.imgName.empty()) return gd.name;
+  std::string name = words.ThemeText(gd.imgName);
+  return name == gd.imgName ? gd.name : name;  // a table without it: the configuration's name
+}
+
 std::string GalleryUI::MinimumHint(int minimum) {
-  std::string text = MenuWord(minimum == 1 ? "GalleryMinimumOne" : "GalleryMinimumMany");
-  if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(minimum));
-  return text;
+  return FillIn(MenuWord(minimum == 1 ? "GalleryMinimumOne" : "GalleryMinimumMany"), std::to_string(minimum));
 }
 
 void GalleryUI::OnClickItem(eng::Node* item, const GalleryData& gd) {

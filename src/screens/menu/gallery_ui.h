@@ -35,6 +35,9 @@ class GalleryUI : public UIBase {
   // The hint shown when taking a theme out of use would leave fewer than the minimum, in the
   // current language.
   static std::string MinimumHint(int minimum);
+  // A theme's name in the current language: the configuration's in English, the word table's
+  // (by picture name) in the others.
+  static std::string ThemeName(const GalleryData& gd);
 };
 
 }  // namespace qm

@@ -181,16 +181,16 @@ void SettingUI::OnClickNotifyBtn() {
 }
 
 void SettingUI::OnClickPrivacyBtn() {
-  Device::Opener().Open(MenuPages::Privacy());
+  Device::OpenLink(MenuPages::Privacy());
 }
 void SettingUI::OnClickTermsBtn() {
-  Device::Opener().Open(MenuPages::Terms());
+  Device::OpenLink(MenuPages::Terms());
 }
 void SettingUI::OnClickScoreBtn() {
-  Device::Opener().Open(MenuPages::Rating());
+  Device::OpenLink(MenuPages::Rating());
 }
 void SettingUI::OnClickShareBtn() {
-  Device::Opener().Open(MenuPages::ShareLink());
+  Device::OpenLink(MenuPages::ShareLink());
 }
 
 }  // namespace qm

@@ -2,7 +2,6 @@
 #include "screens/menu/menu_links.h"
 
 #include "audio/audio_manager.h"
-#include "core/build_settings.h"
 #include "core/startup/game_manager.h"
 #include "data/save_model.h"
 #include "engine/log.h"
@@ -10,6 +9,7 @@
 #include "game/config.h"
 #include "pay/fb_statistics.h"
 #include "pay/payment_ctrl_credit.h"
+#include "pay/sdk_interface.h"
 #include "pay/shop_manager.h"
 #include "platform/device.h"
 #include "screens/menu/gallery_ui.h"
@@ -23,23 +23,6 @@
 
 namespace qm {
 namespace {
-
-// Percent-encodes a text for a mailto: field.
-std::string Encode(const std::string& s) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 MenuLinks Defaults() {
   MenuLinks l;
@@ -101,16 +84,16 @@ void MenuLinks::Reset() {
 }
 
 std::string MenuPages::Privacy() {
-  return BuildSettings::GetString("pages.privacy", "QM_PRIVACY_URL");
+  return Device::DocumentUrl("privacy");
 }
 std::string MenuPages::Terms() {
-  return BuildSettings::GetString("pages.terms", "QM_TERMS_URL");
+  return Device::DocumentUrl("terms");
 }
 std::string MenuPages::Rating() {
-  return BuildSettings::GetString("pages.rating", "QM_RATING_URL");
+  return RatingPage();
 }
 std::string MenuPages::ShareLink() {
-  return "mailto:?subject=" + Encode("Quillmar") + "&body=" + Encode("Link the pairs with me: " + Rating());
+  return ShareMail();
 }
 
 void MakePopUp(UIBase& form) {
@@ -135,6 +118,7 @@ void InstallMenuScreens() {
   s.showLobbyView = [] {
     if (UIManager* m = UIManager::GetInstance()) m->ShowLobbyView();
   };
+  s.closeTopPopUp = [] { return UIManager::HasInstance() && UIManager::GetInstance()->PressTopPopUpClose(); };
 }
 
 }  // namespace qm

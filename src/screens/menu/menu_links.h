@@ -30,12 +30,14 @@ struct MenuLinks {
   static void Reset();
 };
 
-// The page addresses of the settings screen and the share link, from the build settings.
+// The pages of the settings screen: the privacy policy and the terms of use are documents that
+// ship with the game (opened from the disk, in the player's language); the rating page is a
+// build setting, empty when this build has none.
 struct MenuPages {
   static std::string Privacy();
   static std::string Terms();
   static std::string Rating();
-  // A mailto: address that shares the rating page.
+  // A mailto: address that shares the game (with the rating page when there is one).
   static std::string ShareLink();
 };
 

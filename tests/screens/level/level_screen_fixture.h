@@ -40,7 +40,6 @@ class LevelScreenTest : public ::testing::Test {
     qm::SaveModel::GetPlayer().bobmGuide = true;  // tests that want the guide clear it
   }
   void TearDown() override {
-    game.reset();
     h.reset();
     qm::UIManager::LobbyCreator() = nullptr;
     qm::MessageCenter::RemoveAllMsgListener();
@@ -83,18 +82,21 @@ class LevelScreenTest : public ::testing::Test {
   void Open(int level, const std::vector<std::string>& rows = {}) {
     Player().level = level;
     if (!rows.empty()) SaveBoard(rows);
-    game = qm::GameUI::Create();
+    qm::GameUI::Create();  // as the main menu's Play does: the form manager keeps it
     h->Frames(2);
   }
+  // The level screen on display (nullptr when none). Tests hold no form: what the game drops
+  // must go.
+  static qm::GameUI* Game() { return qm::GameUI::Current(); }
   std::string PathOf(qm::Point cell) const {
-    qm::ItemView* v = game->ViewAt(cell);
+    qm::ItemView* v = Game() ? Game()->ViewAt(cell) : nullptr;
     return v ? v->GetNode()->Path() : std::string("(no tile)");
   }
   // A tap on the tile that stands on the cell, through the real pointer path.
   bool TapCell(qm::Point cell) { return h->Tap(PathOf(cell)); }
   bool TapPair(qm::Point a, qm::Point b) { return TapCell(a) && TapCell(b); }
   std::string Text(const std::string& path) const {
-    eng::Node* n = game && game->root ? game->root->Find(path) : nullptr;
+    eng::Node* n = Game() && Game()->root ? Game()->root->Find(path) : nullptr;
     if (!n) n = h->Find(path);
     return eng::Driver::TextOf(n);
   }
@@ -106,7 +108,6 @@ class LevelScreenTest : public ::testing::Test {
   std::unique_ptr<Harness> h;
   qm::DeviceDoubles device;
   qm::UIManager* ui = nullptr;
-  std::shared_ptr<qm::GameUI> game;
   int shortage = 0;
   int lobby = 0;
 };

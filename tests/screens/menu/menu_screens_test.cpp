@@ -5,6 +5,7 @@
 #include "data/local_save.h"
 #include "engine/components.h"
 #include "menu_fixture.h"
+#include "platform/desktop_store.h"
 #include "platform/table_localization.h"
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
@@ -160,25 +161,71 @@ TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
   EXPECT_TRUE(h->Active("SettingUI/Panel/Music/SwitchBtn/OffImage"));
 }
 
-TEST_F(MenuTest, ThePageButtonsOpenTheConfiguredAddresses) {
+// The privacy policy and the terms of use are the documents installed with the game, opened from
+// the disk in the player's language; the rating page and the support mail are build settings,
+// and an unset one says so instead of opening a dead page.
+TEST_F(MenuTest, ThePageButtonsOpenTheShippedDocumentsAndTheConfiguredAddresses) {
+  namespace fs = std::filesystem;
+  std::string docs = fs::canonical(qmtest::AssetsDir() / "Docs").string();
+  struct Case {
+    qm::Language language;
+    const char* rating;   // QM_RATING_URL; nullptr: as shipped (none)
+    const char* support;  // QM_SUPPORT_MAIL; nullptr: as shipped (none)
+  };
+  const Case cases[] = {
+      {qm::Language::en, nullptr, nullptr},
+      {qm::Language::fr, "https://example.org/rate", "help@example.org"},
+      {qm::Language::es, nullptr, "help@example.org"},
+  };
+  for (const Case& c : cases) {
+    std::string lang(qm::LanguageCode(c.language));
+    c.rating ? setenv("QM_RATING_URL", c.rating, 1) : unsetenv("QM_RATING_URL");
+    c.support ? setenv("QM_SUPPORT_MAIL", c.support, 1) : unsetenv("QM_SUPPORT_MAIL");
+    qm::BuildSettings::Reload();
+    qm::Device::Use(std::make_unique<qm::TableLocalization>(c.language));
+    device.opener.opened.clear();
+    device.toast.shown.clear();
+    auto settings = qm::SettingUI::Create();
+    Settle();
+    std::string unset = qm::Device::Localization().ServiceText("LinkUnset");
+    std::vector<std::string> toasts;
+    for (const char* b : {"PrivacyBtn", "TermsBtn", "ScoreBtn", "ShareBtn", "ContactUs/ContactUsBtn"})
+      ASSERT_TRUE(h->Tap(std::string("SettingUI/Panel/") + b)) << b;
+    std::vector<std::string> want = {qm::FileUrl(docs + "/privacy." + lang + ".html"),
+                                     qm::FileUrl(docs + "/terms." + lang + ".html")};
+    if (c.rating)
+      want.push_back(c.rating);
+    else
+      toasts.push_back(unset);
+    want.push_back(qm::MenuPages::ShareLink());
+    if (c.support)
+      want.push_back("mailto:");
+    else
+      toasts.push_back(unset);
+    ASSERT_EQ(device.opener.opened.size(), want.size()) << lang;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(device.opener.opened[i].rfind(want[i], 0), 0u) << device.opener.opened[i];
+      EXPECT_TRUE(qm::IsOpenableUrl(device.opener.opened[i])) << device.opener.opened[i];
+    }
+    EXPECT_TRUE(fs::is_regular_file(qm::LocalPathOf(device.opener.opened[0])));
+    EXPECT_EQ(device.opener.opened[2 + (c.rating ? 1 : 0)].rfind("mailto:?subject=Quillmar&body=", 0), 0u);
+    ASSERT_EQ(device.toast.shown.size(), toasts.size()) << lang;
+    for (size_t i = 0; i < toasts.size(); ++i) EXPECT_EQ(device.toast.shown[i].text, toasts[i]);
+    EXPECT_NE(unset, "LinkUnset");  // the word is in the table of the language
+    settings->Close();
+    Settle();
+  }
+  // Nothing on this device can open a link: the player is told, in the language.
+  device.opener.answer = false;
+  device.toast.shown.clear();
   qm::SettingUI::Create();
   Settle();
-  for (const char* b : {"PrivacyBtn", "TermsBtn", "ScoreBtn", "ShareBtn", "ContactUs/ContactUsBtn"})
-    ASSERT_TRUE(h->Tap(std::string("SettingUI/Panel/") + b)) << b;
-  ASSERT_EQ(device.opener.opened.size(), 5u);
-  EXPECT_EQ(device.opener.opened[0], qm::MenuPages::Privacy());
-  EXPECT_EQ(device.opener.opened[1], qm::MenuPages::Terms());
-  EXPECT_EQ(device.opener.opened[2], qm::MenuPages::Rating());
-  for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(device.opener.opened[i].rfind("https://", 0), 0u) << device.opener.opened[i];
-  EXPECT_EQ(device.opener.opened[3].rfind("mailto:?subject=Quillmar&body=", 0), 0u)
-      << device.opener.opened[3];
-  EXPECT_TRUE(qm::IsOpenableUrl(device.opener.opened[3]));
-  // The support mail, with the version under its button.
-  EXPECT_EQ(device.opener.opened[4].rfind("mailto:", 0), 0u) << device.opener.opened[4];
-  EXPECT_NE(device.opener.opened[4].find("subject=Hello%20Quillmar%20"), std::string::npos)
-      << device.opener.opened[4];
-  EXPECT_EQ(h->Text("SettingUI/Panel/ContactUs/VersionTxt").rfind("Version ", 0), 0u);
+  ASSERT_TRUE(h->Tap("SettingUI/Panel/PrivacyBtn"));
+  ASSERT_EQ(device.toast.shown.size(), 1u);
+  EXPECT_EQ(device.toast.shown[0].text, qm::Device::Localization().ServiceText("OpenFailed"));
+  EXPECT_EQ(device.toast.shown[0].text, "Ninguna aplicación de este dispositivo puede abrir este enlace");
+  unsetenv("QM_SUPPORT_MAIL");
+  unsetenv("QM_RATING_URL");
 }
 
 TEST_F(MenuTest, TheShopsVideoPaysTheConfiguredGoldAndClosesIt) {
@@ -491,6 +538,11 @@ TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
       {"ConfirmDialogUI/Panel/TextContent", "The board is dealt again and the clock restarts.",
        "Le plateau est redistribué et le chrono repart.",
        "El tablero se reparte de nuevo y el reloj vuelve a empezar."},
+      // A theme's name: the configuration's in English, the table's in the others.
+      {"GalleryUI/Panel/Scroll/Content/GalleryItem/Title", "Fruit & Veg", "Fruits et légumes",
+       "Frutas y verduras"},
+      {"SettingUI/Panel/ContactUs/VersionTxt", "Version 0.0.0-test", "Version 0.0.0-test",
+       "Versión 0.0.0-test"},
   };
   std::map<std::string, std::string> seen;  // label identifier or caption path -> text shown
   for (const char* form : {"MainUI", "SettingUI", "GoldNotEnoughUI", "GetGoldUI", "GalleryUI", "NoviceGuide",
@@ -510,6 +562,37 @@ TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
     EXPECT_EQ(seen[w.id], want) << w.id;
   }
   EXPECT_FALSE(h->Log().Contains("text missing")) << "a menu word is missing in a table";
+}
+
+// The coin shop sells store packs and web packs side by side: both in the one currency of the
+// language, written alike.
+TEST_P(MenuWordsTest, TheCoinShopWritesStoreAndWebPricesInOneCurrency) {
+  const qm::Language language = GetParam();
+  qm::Device::Use(std::make_unique<qm::TableLocalization>(language));
+  qm::Device::Use(std::make_unique<qm::DesktopStore>(h->Prefs(), language));
+  setenv("QM_PAY_REAL_URL", "https://payments.invalid", 1);  // the web packs show with a server
+  ASSERT_TRUE(qm::FormGallery::Open("GoldNotEnoughUI"));
+  Settle();
+  unsetenv("QM_PAY_REAL_URL");
+  // What is left of a price without its figures: the currency as the language writes it.
+  auto currency = [](const std::string& price) {
+    std::string mark;
+    for (char c : price)
+      if (!(c >= '0' && c <= '9') && c != '.' && c != ',') mark += c;
+    return mark;
+  };
+  const char* want = language == qm::Language::fr   ? "\u202f$"
+                     : language == qm::Language::es ? "\u00a0US$"
+                                                    : "$";
+  for (int n = 1; n <= 5; ++n) {
+    std::string store = h->Text("GoldNotEnoughUI/Panel/IAP_Product/IAP_" + std::to_string(n) + "/Buy/Text");
+    EXPECT_EQ(currency(store), want) << store;
+  }
+  for (int n = 1; n <= 3; ++n) {
+    std::string web = h->Text("GoldNotEnoughUI/Panel/WebShop/Pack" + std::to_string(n) + "/Price");
+    EXPECT_EQ(currency(web), want) << web;
+  }
+  EXPECT_FALSE(h->Log().Contains("store catalogue:")) << "the catalogue has faults";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuWordsTest,

@@ -1,0 +1,20 @@
+// What the program installs before its first scene: the desktop's device services in a language,
+// and every scene and form-gallery sample.
+#pragma once
+
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/localization.h"
+
+namespace qm {
+
+// The desktop's device services: word tables in the language, xdg-open, this machine, toasts, and
+// the simulated ads and store (their screens are connected with the UI).
+void InstallDeviceServices(Language language);
+
+// Registers every scene and asks for the first one: the form gallery's showing form when form is
+// not empty, else the scene named. False (with a message) for an unknown scene.
+bool StartScene(eng::Engine& engine, const std::string& scene, const std::string& form);
+
+}  // namespace qm
