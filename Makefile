@@ -6,7 +6,10 @@ CMAKE_FLAGS ?=
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench format sanitize clean install package \
+WEB_BUILD ?= build-web
+PORT ?= 8080
+
+.PHONY: all deps configure build run test bench format sanitize clean install package web web-deps web-serve \
   web-test web-measure web-screenshots
 
 all: build
@@ -37,22 +40,38 @@ package: build
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD)
 
-# The web build's tests in headless Chromium (Playwright from tests/web/package-lock.json), its
-# figures (download, first paint, frame times, a still page's CPU) and its screenshots.
-web-test: web
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && npx playwright test
-
-web-measure: web
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node measure.js
-
-web-screenshots: web
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node screenshots.js
-
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DQM_SANITIZE=ON -DQM_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
 format:
 	find src tests bench fuzz tools \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
+# The game as a web page in $(WEB_BUILD)/ (quillmar.html, .js, .wasm, .data). The libraries
+# are built once from Debian's source packages into $(WEB_BUILD)/deps (scripts/web-deps.sh).
+web-deps:
+	bash scripts/install-deps.sh --web
+	JOBS=$(JOBS) bash scripts/web-deps.sh $(WEB_BUILD)/deps
+
+web: web-deps
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# Serves the page on http://127.0.0.1:$(PORT)/ (gzip, as a server would send it).
+web-serve:
+	python3 scripts/web-serve.py $(WEB_BUILD) --port $(PORT)
+
+# The web build's tests in headless Chromium (Playwright from tests/web/package-lock.json), its
+# figures (download, first paint, frame times, a still page's CPU) and its screenshots.
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && QM_WEB_DIR=$(abspath $(WEB_BUILD)) npx playwright test
+
+web-measure: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && QM_WEB_DIR=$(abspath $(WEB_BUILD)) node measure.js
+
+web-screenshots: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && QM_WEB_DIR=$(abspath $(WEB_BUILD)) node screenshots.js
+
+# The web libraries in $(WEB_BUILD)/deps stay: they take the longest to build.
 clean:
 	rm -rf $(BUILD) build-asan
+	[ ! -d $(WEB_BUILD) ] || find $(WEB_BUILD) -mindepth 1 -maxdepth 1 ! -name deps -exec rm -rf {} +

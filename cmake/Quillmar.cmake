@@ -24,10 +24,21 @@ if(QM_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# qm_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not recursive).
+# qm_library(NAME [DEPS ...] [DESKTOP_ONLY file ...] [WEB_DIR dir]): a static library of every
+# .cpp in the folder (not recursive). The web build leaves out the DESKTOP_ONLY files and adds
+# every .cpp of WEB_DIR; the desktop build leaves WEB_DIR alone.
 function(qm_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WEB_DIR" "DEPS;DESKTOP_ONLY" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(EMSCRIPTEN)
+    foreach(f ${ARG_DESKTOP_ONLY})
+      list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+    if(ARG_WEB_DIR)
+      file(GLOB web_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_WEB_DIR}/*.cpp)
+      list(APPEND srcs ${web_srcs})
+    endif()
+  endif()
   add_library(${name} STATIC ${srcs} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE qm_warnings)

@@ -3,6 +3,8 @@
 # gen_sounds.py also wants fluidsynth, fluid-soundfont-gm, sox and vorbis-tools: see
 # tools/README.md; nothing at build or test time uses them). Idempotent:
 # does nothing when everything is there. Needs root for apt-get; otherwise prints the command.
+# With --web it also installs what the web build needs (make web): Debian's emscripten, and
+# dpkg-dev for unpacking the libraries' source packages (scripts/web-deps.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +17,9 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
   nodejs chromium  # the web build's browser tests (Playwright comes from npm: tests/web)
 )
+if [ "${1:-}" = "--web" ]; then
+  PACKAGES+=(emscripten dpkg-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -484,19 +484,39 @@ def novice_guide():
 
 
 def introduction_ui():
-    w, h = 900, 1100
+    w, h = 900, 1520
     rows = []
-    for i, (icon, y) in enumerate((("icon_hint", 230), ("icon_shuffle", -60), ("icon_theme", -350))):
-        rows.append(node("Image%d" % (i + 1), rect((0, y), (800, 260)), [image("#FFFFFFFF", radius=40, ray=False)], [
-            node("Icon", rect((-290, 0), (180, 180)), [image("#F2ECFFFF", radius=90, ray=False)], [
-                node("Pic", rect((0, 0), (124, 124)), [image(WHITE, "Images/UI/" + icon, ray=False)])]),
-            node("PropHint%d" % (i + 1), rect((95, 0), (550, 240)), [text("", 44, INK, False, "left")]),
+    for i, (icon, y) in enumerate((("icon_hint", 460), ("icon_shuffle", 245), ("icon_theme", 30))):
+        rows.append(node("Image%d" % (i + 1), rect((0, y), (800, 200)), [image("#FFFFFFFF", radius=40, ray=False)], [
+            node("Icon", rect((-300, 0), (150, 150)), [image("#F2ECFFFF", radius=75, ray=False)], [
+                node("Pic", rect((0, 0), (104, 104)), [image(WHITE, "Images/UI/" + icon, ray=False)])]),
+            node("PropHint%d" % (i + 1), rect((85, 0), (570, 190)), [text("", 40, INK, False, "left")]),
+        ]))
+    # The desktop keys: a key cap and what it does, in the player's language.
+    keys = [("Pause", "P", "Pause and resume"), ("Hint", "H", "Hint"), ("Help", "F1", "This page"),
+            ("Arrows", "\u2190 \u2191 \u2192 \u2193", "Move, Enter to tap"), ("Quit", "Ctrl+Q \u00b7 Esc", "Quit")]
+    key_rows = []
+    for i, (name, cap, what) in enumerate(keys):
+        y = 128 - i * 64
+        cap_word = "HelpCap" + name if name == "Quit" else None
+        key_rows.append(node("Key" + name, rect((0, y), (760, 60)), None, [
+            node("Cap", rect((-230, 0), (290, 52)), [image("#3B2A6BFF", radius=14, ray=False)], [
+                node("Text", rect((0, 0), (280, 52)), word(cap, 30, WHITE, True, cap_word) if cap_word
+                     else [text(cap, 30, WHITE, True)])]),
+            node("Text", rect((160, 0), (430, 60)), [dict(c, halign="left") if c["type"] == "Text" else c
+                                                     for c in word(what, 32, INK, False, "HelpKey" + name)]),
         ]))
     tree = popup_root("IntroductionUI", [card("Panel", (w, h), children=[
         node("Top", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)], [
             node("TitleText", rect((0, 0), (w - 260, 120)), [text("", 60, WHITE, True)])]),
         close_button((w / 2 - 40, h / 2 - 40)),
-    ] + rows)])
+    ] + rows + [
+        node("KeysTitle", rect((0, -122), (800, 56)), word("Keys", 40, INK_SOFT, True, "HelpKeysTitle")),
+        node("Keys", rect((0, -320), (800, 340)), [image("#FFFFFFFF", radius=40, ray=False)], key_rows),
+        # Replays the tutorial, which shows the rule of the game.
+        button("ReplayBtn", "Show the tutorial", (0, -610), (600, 130), GREEN, WHITE, 46, radius=50,
+               key="HelpReplayTutorial"),
+    ])])
     write("IntroductionUI", tree)
 
 

@@ -12,7 +12,7 @@ bin=$build/quillmar
 root=docs/screenshots
 # The menu's forms, the level's, the payment panels and the simulated ads and store; a name the build does not know is skipped.
 forms=(GetGoldUI ConfirmDialogUI GameUI PauseUI WinUI LoseUI RebornUI SurpriseRewardUI HintUI
-       PurchasePanel CardForm PaymentFailed SimInterstitialUI SimRewardedUI SimStoreDialogUI)
+       PurchasePanel CardForm PaymentFailed SimInterstitialUI SimRewardedUI SimStoreDialogUI GameUI@bomb)
 # In a landscape window: the screens with the most words, the loading tips, a purchase toast and
 # the banner.
 landscape=(MainUI SettingUI GoldNotEnoughUI GalleryUI IntroductionUI PauseUI RebornUI GameUI@3 PurchasePanel
@@ -33,7 +33,7 @@ for lang in en fr es; do
   for form in "${forms[@]}"; do
     rm -rf "$work/data"
     cp -r "$work/walked" "$work/data"
-    file=$out/$n-$(echo "$form" | sed 's/UI$//' | tr 'A-Z' 'a-z').png
+    file=$out/$n-$(echo "$form" | sed 's/UI$//' | tr 'A-Z@' 'a-z-').png
     if "$bin" --headless --lang "$lang" --seed 7 --data-dir "$work/data" --form "$form" --screenshot "$file" \
          >"$work/log" 2>&1; then
       n=$((n + 1))

@@ -1,4 +1,4 @@
-// The device services and the scenes of the desktop program.
+// The device services and the scenes of the program (the desktop's or the browser's).
 #include "app_setup.h"
 
 #include <cstdio>
@@ -11,11 +11,11 @@
 #include "engine/prefs.h"
 #include "pay/pay_gallery.h"
 #include "pay/simulated_services.h"
-#include "platform/desktop.h"
 #include "platform/desktop_ads.h"
 #include "platform/desktop_store.h"
 #include "platform/desktop_toast.h"
 #include "platform/device.h"
+#include "platform/system_services.h"
 #include "platform/table_localization.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/hint_ui.h"
@@ -28,11 +28,10 @@ namespace qm {
 void InstallDeviceServices(Language language) {
   Device::Use(std::make_unique<TableLocalization>(language));
   // Local files only from the documents shipped with the game; an opener that gives up (no
-  // browser or mail program) is told to the player.
-  auto& opener = Device::Use(std::make_unique<DesktopUrlOpener>());
-  opener.AllowFilesUnder(Device::DocumentsFolder());
+  // browser or mail program, a blocked tab) is told to the player.
+  auto& opener = Device::Use(MakeSystemUrlOpener(Device::DocumentsFolder()));
   opener.onFailed = [] { Device::Say("OpenFailed"); };
-  Device::Use(std::make_unique<DesktopDeviceInfo>(QM_VERSION));
+  Device::Use(MakeSystemDeviceInfo(QM_VERSION));
   Device::Use(std::make_unique<DesktopToast>());
   static SimulatedServiceViews views;  // outlives the services, which point at it
   Device::Use(std::make_unique<DesktopAds>(eng::PrefStore::Shared(), &views));

@@ -1,4 +1,4 @@
-// What the program installs before its first scene: the desktop's device services in a language,
+// What the program installs before its first scene: the device services in a language,
 // and every scene and form-gallery sample.
 #pragma once
 
@@ -9,8 +9,9 @@
 
 namespace qm {
 
-// The desktop's device services: word tables in the language, xdg-open, this machine, toasts, and
-// the simulated ads and store (their screens are connected with the UI).
+// The device services: word tables in the language, the system's address opener and facts
+// (xdg-open and this machine on the desktop, the browser's in the web build), toasts, and the
+// simulated ads and store (their screens are connected with the UI).
 void InstallDeviceServices(Language language);
 
 // Registers every scene and asks for the first one: the form gallery's showing form when form is

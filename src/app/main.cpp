@@ -19,13 +19,20 @@
 #include "engine/script.h"
 #include "engine/sdl/frame_loop.h"
 #include "engine/sdl/sdl_platform.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/web_loop.h"
+#include "engine/web/web_page.h"
+#include "engine/web/web_storage.h"
+#endif
 #include "game/config_check.h"
 #include "platform/desktop_store.h"
 #include "platform/device.h"
 #include "platform/fakes.h"
+#include "platform/system_services.h"
 #include "platform/table_localization.h"
 #include "screens/level/autoplay.h"
 #include "screens/menu/focus_pause.h"
+#include "screens/menu/shortcut_keys.h"
 #include "text_fit_check.h"
 #include "ui/form_gallery.h"
 
@@ -88,6 +95,9 @@ struct Options {
 };
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+  return eng::web::kDataDir;  // the page keeps it in IndexedDB
+#endif
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/quillmar";
   if (const char* home = std::getenv("HOME"); home && *home)
     return std::string(home) + "/.local/share/quillmar";
@@ -242,6 +252,7 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(platform);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   Options started = opt;
   if (opt.autoplay > 0) {
     started.scene = "Game";  // straight to the game, without the loading screen
@@ -282,21 +293,37 @@ int RunHeadless(eng::Platform& platform, const Options& opt, const eng::LogCaptu
 }
 
 // The game in its window with the real-time loop until the player closes it. A screenshot is
-// taken once a second of play has settled the first screen.
-int RunWindow(eng::SdlWindowPlatform& window, const Options& opt) {
+// taken once a second of play has settled the first screen. In the browser the page's frames
+// drive the loop, after the page's test script when it names one.
+int RunWindow(eng::SdlWindowPlatform& window, const Options& opt, const eng::LogCapture& log) {
   const std::string& screenshot = opt.screenshot;
   eng::Engine engine(window);
   qm::PauseLevelOnFocusLoss(engine);
+  qm::InstallShortcutKeys(engine);
   if (!qm::StartScene(engine, opt.scene, opt.form)) return 3;
   // Build the first scene now, so that the first frame presented already shows it.
   engine.GetWorld().ProcessPending();
+#ifdef __EMSCRIPTEN__
+  if (!opt.script.empty()) {
+    eng::Driver driver(engine);
+    eng::ScriptRunner runner(driver, log);
+    eng::ScriptResult r = runner.RunFile(opt.script);
+    eng::web::ReportScript(r.ok, r.commands, r.message);
+  }
+#else
+  (void)log;
+#endif
   int code = 0;
   double played = 0;
   bool shot = screenshot.empty();
   eng::FrameLoopOptions loop;
   loop.idleSeconds = [&] { return engine.IdleSeconds(); };
   loop.drewFrame = [&] { return engine.DrewLastFrame(); };
+#ifdef __EMSCRIPTEN__
+  eng::web::RunFrameLoop(
+#else
   eng::RunFrameLoop(
+#endif
       window,
       [&](double dt) {
         bool go = engine.Step(dt);
@@ -352,9 +379,12 @@ int main(int argc, char** argv) {
   eng::PrefStore& prefs = eng::PrefStore::Shared();
   prefs.Open((std::filesystem::path(dataDir) / "prefs.json").string());
   prefs.CheckFolder();  // an unusable folder is said once, now; the game goes on in memory
+#ifdef __EMSCRIPTEN__
+  eng::web::ConnectStorage(prefs);
+#endif
   // Saves cost the frame a snapshot; the disk work happens on the store's writer thread.
   prefs.StartWriter();
-  qm::InstallDeviceServices(opt.language.value_or(qm::LanguageFromEnvironment()));
+  qm::InstallDeviceServices(opt.language.value_or(qm::SystemLanguage()));
 
   // The window for players (scripts too run in it when asked); offscreen drawing for headless
   // runs that want pictures; the null back end for every other headless run (CI plays on it).
@@ -369,7 +399,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, kNoDisplay, why.c_str());
       return 2;
     }
-    code = opt.script.empty() ? RunWindow(*window, opt) : RunHeadless(*window, opt, log);
+#ifdef __EMSCRIPTEN__
+    code = RunWindow(*window, opt, log);  // the page's script runs in the playing page
+#else
+    code = opt.script.empty() ? RunWindow(*window, opt, log) : RunHeadless(*window, opt, log);
+#endif
   } else {
     std::unique_ptr<eng::Platform> platform;
     if (!opt.screenshot.empty() || ScriptTakesScreenshots(opt.script))

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 namespace qm {
 namespace {
@@ -43,9 +44,7 @@ I SaturatingCast(double v) {
 }
 
 std::string DoubleText(double v) {
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
+  return eng::ShortestText(v);
 }
 
 // Resolves key on node: the node itself for an empty key, the member otherwise (nullptr if absent).

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 namespace qm {
 namespace {
@@ -47,7 +48,11 @@ T ParseNumber(const JsonNode* node, std::string_view key, T defaultValue, bool i
   if (!text) return defaultValue;
   T value{};
   const char* end = text->data() + text->size();
-  auto res = std::from_chars(text->data(), end, value);
+  std::from_chars_result res;
+  if constexpr (std::is_floating_point_v<T>)
+    res = eng::FloatFromChars(text->data(), end, value);
+  else
+    res = std::from_chars(text->data(), end, value);
   if (res.ec != std::errc() || res.ptr != end) {
     if (!ignoreError) eng::Log::Error(*text + what + std::string(key));
     return defaultValue;

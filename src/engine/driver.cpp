@@ -60,6 +60,15 @@ void Driver::Key(InputEvent::Type type) {
   Frames(1);
 }
 
+void Driver::Press(const std::string& key, bool ctrl) {
+  InputEvent e;
+  e.type = InputEvent::Type::Key;
+  e.key = key;
+  e.ctrl = ctrl;
+  engine_.Inject(e);
+  Frames(1);
+}
+
 void Driver::Type(const std::string& utf8) {
   InputEvent e;
   e.type = InputEvent::Type::TextInput;

@@ -31,6 +31,8 @@ class Driver {
   void Back();
   // One key or window event (an arrow, Enter, Space, focus lost or gained) and a frame.
   void Key(InputEvent::Type type);
+  // A letter or function key ("p", "f1"), with Control when ctrl is set, then one frame.
+  void Press(const std::string& key, bool ctrl = false);
   void Type(const std::string& utf8);
 
   // The text a node shows (its label or input field); "" when none.

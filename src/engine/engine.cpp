@@ -59,7 +59,25 @@ void Engine::KeyboardTap() {
   RefreshHits();
   Vec2 p;
   if (!events_.ActivationPoint(hits_, platform_.WindowSize(), p)) return;
-  // The same pointer path as a tap, press and release at the focused element's centre.
+  SyntheticTap(p);
+}
+
+bool Engine::CanTap(Node* node) {
+  RefreshHits();
+  Node* handler = EventSystem::HandlerOf(node);
+  return handler && EventSystem::Reachable(handler, hits_);
+}
+
+bool Engine::TapIfReachable(Node* node) {
+  if (!CanTap(node)) return false;
+  const RectF& r = EventSystem::HandlerOf(node)->ScreenRect();
+  SyntheticTap({r.x + r.w / 2, r.y + r.h / 2});
+  return true;
+}
+
+void Engine::SyntheticTap(Vec2 p) {
+  // The same pointer path as a tap: press and release at p.
+  bool was = events_.synthetic_;
   events_.synthetic_ = true;
   for (auto type : {InputEvent::Type::PointerDown, InputEvent::Type::PointerUp}) {
     InputEvent e;
@@ -69,7 +87,7 @@ void Engine::KeyboardTap() {
     RefreshHits();
     events_.Route(e, hits_, &platform_);
   }
-  events_.synthetic_ = false;
+  events_.synthetic_ = was;
 }
 
 bool Engine::Step(double realDt) {

@@ -62,6 +62,13 @@ class Engine {
   double IdleSeconds() const;
   static constexpr double kLongestIdle = 0.25;
 
+  // A press and release at the node's centre through the pointer routing, as a player's tap,
+  // when a tap there would reach it (nothing covers it); false otherwise. Keyboard shortcuts
+  // press the on-screen button they stand for this way.
+  bool TapIfReachable(Node* node);
+  // A tap at the node's centre would reach it now.
+  bool CanTap(Node* node);
+
   // Asks the loop to end after this frame (the game quitting on the back key).
   void Quit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
@@ -70,6 +77,7 @@ class Engine {
   void RefreshHits();
   // Enter or Space: a press and release at the focused element, through the pointer routing.
   void KeyboardTap();
+  void SyntheticTap(Vec2 p);
   void StopTasksOf(Node& n);
 
   Platform& platform_;

@@ -195,6 +195,12 @@ void EventSystem::SetAppFocused(bool focused) {
 
 void EventSystem::BeginFrame() {
   downThisFrame_ = upThisFrame_ = backThisFrame_ = false;
+  keysThisFrame_.clear();
+}
+
+bool EventSystem::KeyThisFrame(const std::string& key, bool ctrl) const {
+  return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), std::make_pair(key, ctrl)) !=
+         keysThisFrame_.end();
 }
 
 std::vector<Node*> EventSystem::RaycastAll(Vec2 p, const std::vector<HitTarget>& hits) {
@@ -253,6 +259,11 @@ void EventSystem::Route(const InputEvent& e, const std::vector<HitTarget>& hits,
     case T::FocusGained:
     case T::FocusLost:
       SetAppFocused(e.type == T::FocusGained);
+      break;
+    case T::Key:
+      if (e.key.empty() || (!e.ctrl && e.key.size() == 1 && FocusedField(selected_))) break;  // text
+      keysThisFrame_.emplace_back(e.key, e.ctrl);
+      onKey.Invoke(e.key, e.ctrl);
       break;
     case T::Activate:  // the engine turns it into a tap before routing
     case T::Resize:

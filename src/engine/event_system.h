@@ -42,6 +42,10 @@ class EventSystem {
   bool BackThisFrame() const { return backThisFrame_; }
   bool Dragging() const { return dragging_; }
   Signal<> onBack;
+  // Letter and function keys ("p", "f1"). A plain letter is text while an input field is being
+  // edited and is not reported then; with Control, and a function key, it always is.
+  bool KeyThisFrame(const std::string& key, bool ctrl = false) const;
+  Signal<const std::string&, bool> onKey;
 
   // Keyboard focus: the element the arrow keys last moved to (or the last one pressed that
   // accepts the focus). Drawn with a ring while keyboard play is on, that is from the first
@@ -105,6 +109,7 @@ class EventSystem {
   Vec2 pointer_, pressAt_;
   bool held_ = false, dragging_ = false;
   bool downThisFrame_ = false, upThisFrame_ = false, backThisFrame_ = false;
+  std::vector<std::pair<std::string, bool>> keysThisFrame_;
   bool textInputOn_ = false;
   Vec2 window_;  // window size, for where keyboard play starts
 

@@ -21,6 +21,7 @@ struct InputEvent {
     NavigateLeft,
     NavigateRight,
     Activate,     // Space: taps the element holding the keyboard focus
+    Key,          // a letter or function key pressed (key: "p", "f1"; ctrl: with Control held)
     FocusGained,  // the window got or lost the input focus (the game may pause)
     FocusLost,
     Resize,  // new window size in x, y (logical pixels)
@@ -30,6 +31,8 @@ struct InputEvent {
   float x = 0, y = 0;
   float wheelY = 0;
   std::string text;
+  std::string key;  // Key: the key's name in lower case, "a".."z" or "f1".."f12"
+  bool ctrl = false;
 };
 
 using InputEvents = std::vector<InputEvent>;

@@ -304,6 +304,7 @@ struct PrefStore::Writer {
   bool failing = false;
   std::vector<std::pair<LogLevel, std::string>> said;  // for the main thread's log
   std::atomic<bool> hasSaid{false};
+  std::atomic<bool> wrote{false};  // a write reached the file since the last DeliverLog
 
   ~Writer() { Join(); }
 
@@ -327,6 +328,7 @@ struct PrefStore::Writer {
   void Note(uint64_t gen, const std::string& path, const std::string& failure) {
     if (failure.empty()) {
       written = std::max(written, gen);
+      wrote = true;
       if (failing) Say(LogLevel::Info, "Preference store: saving works again in " + FolderOf(path));
       failing = false;
     } else {
@@ -483,14 +485,17 @@ PrefStore::Writer& PrefStore::W() {
 }
 
 void PrefStore::DeliverLog() {
-  if (!writer_ || !writer_->hasSaid) return;
-  std::vector<std::pair<LogLevel, std::string>> said;
-  {
-    std::lock_guard<std::mutex> lock(writer_->m);
-    said.swap(writer_->said);
-    writer_->hasSaid = false;
+  if (!writer_) return;
+  if (writer_->hasSaid) {
+    std::vector<std::pair<LogLevel, std::string>> said;
+    {
+      std::lock_guard<std::mutex> lock(writer_->m);
+      said.swap(writer_->said);
+      writer_->hasSaid = false;
+    }
+    for (auto& [level, text] : said) Log::Write(level, text);
   }
-  for (auto& [level, text] : said) Log::Write(level, text);
+  if (writer_->wrote.exchange(false) && onWritten_) onWritten_();
 }
 
 void PrefStore::CheckFolder() {
@@ -584,6 +589,11 @@ bool PrefStore::FlushAndWait(double timeoutSeconds) {
 }
 
 void PrefStore::StartWriter() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // No threads in this build: Flush writes on the calling thread, into a file system held in
+  // memory, which costs the frame little.
+  return;
+#endif
   Writer& w = W();
   if (w.running) return;
   w.running = true;

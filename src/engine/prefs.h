@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,7 +62,8 @@ class PrefStore {
 
   // From now on Flush hands snapshots to one writer thread, which writes the newest one it has
   // (snapshots handed while it writes are coalesced, never reordered) and retries a failed write
-  // with a growing pause until it succeeds or a newer snapshot replaces it.
+  // with a growing pause until it succeeds or a newer snapshot replaces it. A build without
+  // threads keeps writing on the calling thread.
   void StartWriter();
   // FlushAndWait, then ends the writer; Flush writes on the calling thread again.
   bool StopWriter(double timeoutSeconds = 3.0);
@@ -72,9 +74,14 @@ class PrefStore {
   void CheckFolder();
   // Snapshots whose write failed since Open (each counted once, however often it was retried).
   int FailedWrites();
-  // Hands what the writer thread has to say to the log, on the calling (main) thread. Every
-  // other call of the store does it too; the engine does it once a frame.
+  // Hands what the writer thread has to say to the log, on the calling (main) thread, and runs
+  // the written hook when a write reached the file since. Every other call of the store does it
+  // too; the engine does it once a frame.
   void DeliverLog();
+  // Runs on the main thread after a write reached the file (once for several writes that ended
+  // between two calls of the store): a platform that keeps the file somewhere else as well
+  // (a browser's storage) copies it there.
+  void SetOnWritten(std::function<void()> onWritten) { onWritten_ = std::move(onWritten); }
 
   const std::map<std::string, Value>& Values() const { return values_; }
 
@@ -92,6 +99,7 @@ class PrefStore {
   bool dirty_ = false;  // changed since the last hand-over (or successful write without a writer)
   bool unreadable_ = false;
   std::unique_ptr<Writer> writer_;
+  std::function<void()> onWritten_;
 };
 
 }  // namespace eng

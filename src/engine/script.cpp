@@ -125,7 +125,18 @@ std::string ScriptRunner::RunCommand(const std::string& line) {
         driver_.Key(type);
         return "";
       }
-    return "unknown key " + Quote(name) + " (back, up, down, left, right, enter, space, blur or focus)";
+    // A letter or function key, with "ctrl+" for Control: "p", "f1", "ctrl+q".
+    bool ctrl = name.rfind("ctrl+", 0) == 0;
+    std::string key = ctrl ? name.substr(5) : name;
+    bool letter = key.size() == 1 && key[0] >= 'a' && key[0] <= 'z';
+    int fn = 0;
+    bool function = key.size() >= 2 && key[0] == 'f' && ParseInt(key.substr(1), fn) && fn >= 1 && fn <= 12;
+    if (letter || function) {
+      driver_.Press(key, ctrl);
+      return "";
+    }
+    return "unknown key " + Quote(name) +
+           " (back, up, down, left, right, enter, space, blur, focus, a letter, f1..f12, ctrl+ a letter)";
   }
   if (cmd == "screenshot") {
     std::string file = Unquote(rest);

@@ -42,6 +42,11 @@ void FBstatistics::MakeBuyProduct(int32_t indexProduct) {
 }
 
 void FBstatistics::OnClickRemoveAds() {
+  // A product kept for good is bought once: owned, it is not offered again.
+  if (LocalSave::GetInt(KEY_REMOVE_ADS) == 1) {
+    eng::Log::Info("store: RemoveAds is owned already; nothing to buy");
+    return;
+  }
   Device::Store().BuyProduct("RemoveAds", Guarded(&FBstatistics::ProductBought));
 }
 

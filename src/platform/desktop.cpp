@@ -49,15 +49,7 @@ void DesktopUrlOpener::Reap(bool wait) {
 }
 
 bool DesktopUrlOpener::MayOpenFile(const std::string& path) const {
-  if (filesFolder_.empty()) return false;
-  std::error_code ec;
-  std::filesystem::path real = std::filesystem::canonical(path, ec);
-  if (ec || !std::filesystem::is_regular_file(real, ec)) return false;
-  std::filesystem::path folder = std::filesystem::canonical(filesFolder_, ec);
-  if (ec) return false;
-  // Inside the folder once every link is followed: a link cannot lead elsewhere.
-  auto rel = real.lexically_relative(folder);
-  return !rel.empty() && *rel.begin() != "..";
+  return IsRegularFileInside(path, filesFolder_);
 }
 
 void DesktopUrlOpener::WaitAll() {

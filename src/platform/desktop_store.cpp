@@ -165,10 +165,12 @@ void DesktopStore::BuyProduct(const std::string& productName, ProductDone done) 
   const StoreProduct* product = Find(productName);
   if (!product) return fail("unknown product " + productName);
   if (buying_) return fail("another purchase is in progress");
+  // A non-consumable is bought once, as real stores have it: owned, it is refused (restoring
+  // purchases reports it instead).
   if (product->productType == ProductType::NonConsumable) {
     std::vector<std::string> owned = Owned();
     if (std::find(owned.begin(), owned.end(), productName) != owned.end())
-      eng::Log::Info("store: " + productName + " is owned already; bought again");
+      return fail(productName + " is owned already");
   }
   auto answered = [this, p = *product, done](bool buy) {
     buying_ = false;

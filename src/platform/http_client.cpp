@@ -47,21 +47,9 @@ HttpClient::~HttpClient() {
   curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-HttpClient& HttpClient::Shared() {
-  static HttpClient client;
-  return client;
-}
-
 std::shared_ptr<HttpRequest> HttpClient::Send(const HttpRequestSpec& spec) {
-  std::shared_ptr<HttpRequest> req(new HttpRequest());
-  req->spec_ = spec;
-  req->maxBody_ = settings_.maxBodyBytes;
-  auto fail = [&](const std::string& why) {
-    req->response_.networkError = true;
-    req->response_.error = why;
-    req->done_ = true;
-    return req;
-  };
+  std::shared_ptr<HttpRequest> req = NewRequest(spec);
+  auto fail = [&](const std::string& why) { return Fail(req, why); };
   if (spec.method != "GET" && spec.method != "POST") return fail("unsupported method");
   CURL* easy = curl_easy_init();
   if (!easy) return fail("curl_easy_init failed");
@@ -128,32 +116,6 @@ void HttpClient::Remove(HttpRequest* req) {
   if (it == running_.end()) return;
   curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(req->easy_));
   running_.erase(it);
-}
-
-eng::WaitUntil WaitHttp(const std::shared_ptr<HttpRequest>& req, HttpClient& client) {
-  std::weak_ptr<HttpRequest> weak = req;
-  return eng::WaitUntil([weak, &client] {
-    auto r = weak.lock();
-    if (!r) return true;
-    if (!r->Done()) client.Pump();
-    return r->Done();
-  });
-}
-
-std::string UrlEncode(const std::string& value) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : value) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
-  }
-  return out;
 }
 
 }  // namespace qm

@@ -1,4 +1,5 @@
-// HTTPS requests on libcurl's multi interface, driven from the main loop: no thread of our own.
+// HTTPS requests on libcurl's multi interface (in the web build: the browser's, through
+// emscripten's fetch), driven from the main loop: no thread of our own.
 // A task sends a request and waits on it; each check of the wait lets libcurl move every
 // transfer a step, so the task resumes on the main thread once the answer is in.
 //
@@ -86,6 +87,10 @@ class HttpClient {
 
  private:
   friend class HttpRequest;
+  // A request for spec under the current settings, not started yet.
+  std::shared_ptr<HttpRequest> NewRequest(const HttpRequestSpec& spec) const;
+  // Ends req at once as a network error (it could not even start).
+  static std::shared_ptr<HttpRequest> Fail(std::shared_ptr<HttpRequest> req, const std::string& why);
   void Remove(HttpRequest* req);
   void* multi_ = nullptr;
   HttpSettings settings_;

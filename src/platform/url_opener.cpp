@@ -2,6 +2,7 @@
 #include "platform/url_opener.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace qm {
 
@@ -79,6 +80,17 @@ bool IsOpenableUrl(const std::string& url) {
   if (lower.rfind("https://", 0) == 0) return url.size() > 8;
   if (lower.rfind("http://", 0) == 0) return url.size() > 7;
   return false;
+}
+
+bool IsRegularFileInside(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (ec || !std::filesystem::is_regular_file(real, ec)) return false;
+  std::filesystem::path base = std::filesystem::canonical(folder, ec);
+  if (ec) return false;
+  auto rel = real.lexically_relative(base);
+  return !rel.empty() && *rel.begin() != "..";
 }
 
 }  // namespace qm

@@ -26,5 +26,8 @@ bool IsOpenableUrl(const std::string& url);
 std::string LocalPathOf(const std::string& url);
 // The file: address of an absolute path, percent-encoded.
 std::string FileUrl(const std::string& absolutePath);
+// Whether path is a regular file inside folder once every link is followed (a link cannot
+// lead elsewhere); false for an empty folder.
+bool IsRegularFileInside(const std::string& path, const std::string& folder);
 
 }  // namespace qm

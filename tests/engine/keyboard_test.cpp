@@ -211,6 +211,55 @@ TEST(Keyboard, EnterEndsAnEditInsteadOfTapping) {
   EXPECT_FALSE(field->Focused());
 }
 
+// A shortcut presses its button through the pointer path, as a tap would, and only while a tap
+// would reach it: a dialog above covers it.
+TEST_F(Grid, AShortcutTapsItsButtonOnlyWhileNothingCoversIt) {
+  int heard = 0;
+  h.Engine().Input().onKey.Add([&](const std::string& key, bool ctrl) {
+    if (key == "x" && !ctrl && h.Engine().TapIfReachable(w.Find("C00"))) ++heard;
+  });
+  h.Driver().Press("x");
+  EXPECT_EQ(clicked, std::vector<std::string>{"C00"});
+  EXPECT_EQ(heard, 1);
+  EXPECT_FALSE(h.Engine().Input().FocusVisible());  // no ring: the pointer's tap, not a focus move
+  Node* top = w.CreateNode("PopUp");
+  top->Add<eng::Canvas>()->sortingOrder = 10;
+  Box(w, "Mask", top, {0, 0}, {1080, 1920});
+  h.Frames(1);
+  EXPECT_FALSE(h.Engine().CanTap(w.Find("C00")));
+  h.Driver().Press("x");
+  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(heard, 1);
+  top->Destroy();
+  h.Frames(1);
+  h.Driver().Press("x", true);  // another key: Control counts
+  EXPECT_EQ(clicked.size(), 1u);
+  h.Driver().Press("x");
+  EXPECT_EQ(clicked.size(), 2u);
+}
+
+// Letters typed into a field are text, not shortcuts; with Control they stay keys.
+TEST(Keyboard, KeysAreHeardExceptPlainLettersWhileEditing) {
+  qmtest::Harness h;
+  auto& w = h.World();
+  Node* canvas = w.CreateNode("Canvas");
+  canvas->Add<eng::Canvas>();
+  Box(w, "Field", canvas, {0, 0}, {600, 100})->Add<eng::InputField>();
+  std::vector<std::string> keys;
+  h.Engine().Input().onKey.Add(
+      [&](const std::string& key, bool ctrl) { keys.push_back((ctrl ? "ctrl+" : "") + key); });
+  h.Driver().Press("p");
+  EXPECT_TRUE(h.Engine().Input().KeyThisFrame("p"));
+  EXPECT_FALSE(h.Engine().Input().KeyThisFrame("p", true));
+  h.Frames(1);
+  EXPECT_FALSE(h.Engine().Input().KeyThisFrame("p"));  // one frame only
+  ASSERT_TRUE(h.Tap("Field"));
+  h.Driver().Press("h");
+  h.Driver().Press("q", true);
+  h.Driver().Press("f1");
+  EXPECT_EQ(keys, (std::vector<std::string>{"p", "ctrl+q", "f1"}));
+}
+
 TEST(Keyboard, TheGameHearsTheWindowLoseAndRegainItsFocusOnce) {
   qmtest::Harness h;
   auto& w = h.World();

@@ -510,3 +510,45 @@ TEST(PrefStore, MutatedFilesLoadOrAreKeptAside) {
     }
   }
 }
+
+// The written hook (a browser copies the file to its own storage there) runs after each write
+// that reached the file, on the main thread: not for a flush with nothing new, not for a write
+// that failed, and with the writer thread once the write has landed.
+TEST(PrefStore, WrittenHookFollowsWritesThatReachedTheFile) {
+  qmtest::TempDir dir;
+  qmtest::WriteFile(dir.Path() / "blocked", "x");
+  struct Case {
+    const char* name;
+    bool writer;
+  };
+  for (const Case& c : {Case{"on the calling thread", false}, Case{"with the writer thread", true}}) {
+    SCOPED_TRACE(c.name);
+    PrefStore s;
+    s.Open(dir.File(std::string("prefs-") + (c.writer ? "w" : "s") + ".json"));
+    int calls = 0;
+    std::thread::id caller;
+    s.SetOnWritten([&] { ++calls, caller = std::this_thread::get_id(); });
+    if (c.writer) s.StartWriter();
+    s.SetInt("gold", 5);
+    ASSERT_TRUE(s.FlushAndWait());
+    s.DeliverLog();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(caller, std::this_thread::get_id());
+    ASSERT_TRUE(s.FlushAndWait());  // nothing changed: nothing written, no call
+    EXPECT_EQ(calls, 1);
+    s.SetInt("gold", 6);
+    ASSERT_TRUE(s.FlushAndWait());
+    s.DeliverLog();
+    EXPECT_EQ(calls, 2);
+    s.StopWriter();
+  }
+  PrefStore failing;
+  failing.Open(dir.File("blocked") + "/prefs.json");  // its folder is a file
+  int calls = 0;
+  failing.SetOnWritten([&] { ++calls; });
+  failing.SetInt("gold", 5);
+  eng::LogCapture log;
+  EXPECT_FALSE(failing.Flush());
+  failing.DeliverLog();
+  EXPECT_EQ(calls, 0);
+}

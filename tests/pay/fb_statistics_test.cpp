@@ -69,6 +69,7 @@ TEST_F(FBstatisticsTest, PurchaseToastsSpeakThePlayersLanguage) {
   for (const auto& c : cases) {
     Device::Use(std::make_unique<TableLocalization>(c.lang));
     device.toast.shown.clear();
+    h.Prefs().DeleteKey("isRemoveAds");  // a player who does not own it yet
     fb->MakeBuyProduct(3);
     ASSERT_TRUE(device.store.Complete(IAPOperationStatus::success));
     fb->OnClickRemoveAds();

@@ -212,6 +212,14 @@ TEST_F(DesktopStoreTest, RestoreRemembersNonConsumablesAcrossRuns) {
       [&] { done = true; });
   EXPECT_EQ(restored, std::vector<std::string>{"RemoveAds"});
   EXPECT_TRUE(done);
+  // Owned for good, it is not sold a second time: refused without asking the player.
+  dialog.asked.clear();
+  Result again;
+  store.BuyProduct("RemoveAds", again.Callback());
+  EXPECT_EQ(again.calls, 1);
+  EXPECT_EQ(again.status, IAPOperationStatus::fail);
+  EXPECT_EQ(again.message, "RemoveAds is owned already");
+  EXPECT_TRUE(dialog.asked.empty());
   EXPECT_EQ(store.GetLocalizedPriceString("RemoveAds"), "2,99\u202f$");
   EXPECT_EQ(store.GetLocalizedPriceString("Nothing"), "");
 }

@@ -56,10 +56,11 @@ SDL_Event Mouse(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_
   return e;
 }
 
-SDL_Event Key(SDL_Keycode sym, bool repeat = false) {
+SDL_Event Key(SDL_Keycode sym, bool repeat = false, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
   e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
   e.key.repeat = repeat;
   return e;
 }
@@ -127,7 +128,11 @@ TEST_F(WindowTest, EventsTranslate) {
       {"held escape repeats nothing", Key(SDLK_ESCAPE, true), {}},
       {"backspace repeats", Key(SDLK_BACKSPACE, true), {T::KeyBackspace}},
       {"enter", Key(SDLK_RETURN), {T::KeyEnter}},
-      {"other keys", Key(SDLK_a), {}},
+      {"a letter", Key(SDLK_p), {T::Key}},
+      {"a function key", Key(SDLK_F1), {T::Key}},
+      {"with control", Key(SDLK_q, false, KMOD_LCTRL), {T::Key}},
+      {"held letter repeats nothing", Key(SDLK_h, true), {}},
+      {"other keys", Key(SDLK_TAB), {}},
       {"text", text, {T::TextInput}},
       {"quit", quit, {T::Quit}},
   };
@@ -141,6 +146,25 @@ TEST_F(WindowTest, EventsTranslate) {
   EXPECT_EQ(press[0].x, 10);
   EXPECT_EQ(press[0].y, 20);
   EXPECT_EQ(Feed(text)[0].text, "é");
+  struct Named {
+    SDL_Event event;
+    const char* key;
+    bool ctrl;
+  };
+  for (const Named& n :
+       {Named{Key(SDLK_p), "p", false}, Named{Key(SDLK_F1), "f1", false}, Named{Key(SDLK_F12), "f12", false},
+        Named{Key(SDLK_q, false, KMOD_RCTRL), "q", true}}) {
+    auto out = Feed(n.event);
+    ASSERT_EQ(out.size(), 1u) << n.key;
+    EXPECT_EQ(out[0].key, n.key);
+    EXPECT_EQ(out[0].ctrl, n.ctrl) << n.key;
+  }
+  // While a field takes text a plain letter is text; with Control it is still a key.
+  SDL_StartTextInput();
+  EXPECT_TRUE(Feed(Key(SDLK_p)).empty());
+  EXPECT_EQ(Feed(Key(SDLK_q, false, KMOD_LCTRL)).size(), 1u);
+  EXPECT_EQ(Feed(Key(SDLK_F1)).size(), 1u);
+  SDL_StopTextInput();
   eng::InputEvents none;
   EXPECT_FALSE(platform_->PollEvents(none)) << "quit was seen";
 }

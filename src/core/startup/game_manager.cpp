@@ -51,13 +51,16 @@ void GameManager::Update(const eng::Time&) {
     if (selected && selected->Get<eng::Button>() && services().playSingle)
       services().playSingle("Sound/click");
   }
-  if (input.BackThisFrame()) {
+  // Ctrl+Q quits from anywhere; the back key closes a dialog first. Both quit through the same
+  // save point and the end of the loop.
+  bool ctrlQ = input.KeyThisFrame("q", true);
+  if (input.BackThisFrame() || ctrlQ) {
     // A dialog closes as its close button would; the game quits only from a screen with none.
-    if (services().closeTopPopUp && services().closeTopPopUp()) {
+    if (!ctrlQ && services().closeTopPopUp && services().closeTopPopUp()) {
       eng::Log::Info("back key: closing the pop-up on top");
       return;
     }
-    eng::Log::Info("back key: quitting");
+    eng::Log::Info(ctrlQ ? "Ctrl+Q: quitting" : "back key: quitting");
     eng::InputEvent quit;
     quit.type = eng::InputEvent::Type::Quit;
     engine->Inject(quit);

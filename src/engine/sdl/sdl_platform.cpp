@@ -110,6 +110,22 @@ void SdlWindowPlatform::SetTextInput(bool active) {
     SDL_StopTextInput();
 }
 
+namespace {
+// Letters and function keys as Key events, named in lower case ("p", "f1"), with Control. A
+// plain letter while text is being typed into a field belongs to the text, not to a shortcut.
+void PushKey(const SDL_Keysym& sym, InputEvents& out) {
+  InputEvent ev;
+  ev.type = InputEvent::Type::Key;
+  ev.ctrl = (sym.mod & KMOD_CTRL) != 0;
+  if (sym.sym >= SDLK_a && sym.sym <= SDLK_z)
+    ev.key = std::string(1, static_cast<char>(sym.sym));
+  else if (sym.sym >= SDLK_F1 && sym.sym <= SDLK_F12)
+    ev.key = "f" + std::to_string(sym.sym - SDLK_F1 + 1);
+  if (ev.key.empty() || (!ev.ctrl && ev.key.size() == 1 && SDL_IsTextInputActive())) return;
+  out.push_back(ev);
+}
+}  // namespace
+
 void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
   auto push = [&](InputEvent::Type type, float x = 0, float y = 0) {
     InputEvent ev;
@@ -216,6 +232,7 @@ void SdlWindowPlatform::Translate(const SDL_Event& e, InputEvents& out) {
           push(InputEvent::Type::NavigateRight);
           break;
         default:
+          if (!e.key.repeat) PushKey(e.key.keysym, out);
           break;
       }
       break;

@@ -395,9 +395,18 @@ void GameUI::OnClickImage() {
 }
 
 void GameUI::OnClickPause() {
+  OpenPause(true);
+}
+
+void GameUI::PauseForFocusLoss() {
+  OpenPause(false);
+}
+
+void GameUI::OpenPause(bool chosen) {
   // Between the last pair and its win screen there is nothing to pause: the level is over and
   // its screen opens as soon as the last stars land.
   if (play_->state() != LevelPlay::State::Playing) return;
+  pauseChosen_ = chosen;
   play_->StartTiming(false);
   // A pause is often the last thing before the app is put away: the level in progress reaches
   // the disk now.
@@ -432,7 +441,9 @@ void GameUI::BackToGame(const std::string& param) {
     BackToMainUI();
   } else if (param == GameModel::BACK_GAME_CONTIUE) {
     play_->Continue();
-    Device::Ads().ShowInterstitial();
+    // The interstitial follows a pause the player chose, not one the window's losing the focus
+    // opened: an alt-tab is no break in play.
+    if (pauseChosen_) Device::Ads().ShowInterstitial();
   } else if (param == GameModel::BACK_GAME_RESTART) {
     LevelPlay::Restart();
     Create();

@@ -56,6 +56,8 @@ class GameUI : public UIBase {
   void OnClickReset();
   void OnClickImage();
   void OnClickPause();
+  // The same pause screen, opened because the window lost the focus.
+  void PauseForFocusLoss();
   void OnClickGoldDebug();
   void OnClickLevelDebug() {}
   void BackToGame(const std::string& param);
@@ -90,6 +92,7 @@ class GameUI : public UIBase {
   void RefreshAllPictures();
   void RefreshPrices();
   void StartGoldAni(float addGold, float interval, float goldInterval);
+  void OpenPause(bool chosen);
   void GameOver();
   void OpenWin();
   void Guide();
@@ -117,6 +120,7 @@ class GameUI : public UIBase {
   int32_t goldShown_ = 0;
   int starsInFlight_ = 0;
   bool attached_ = false;
+  bool pauseChosen_ = false;  // the pause screen open now was the player's own
 };
 
 // Registers the level screen's components with the view templates and hands the level-play

@@ -16,7 +16,7 @@ void PauseLevelOnFocusLoss(eng::Engine& engine) {
     if (!game || !ui || !ui->_StaPopUpForms.empty()) return;
     if (game->play().state() != LevelPlay::State::Playing) return;
     eng::Log::Info("window lost the focus: pausing the level");
-    game->OnClickPause();
+    game->PauseForFocusLoss();
   });
 }
 

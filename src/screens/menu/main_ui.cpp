@@ -4,6 +4,7 @@
 #include "data/local_save.h"
 #include "data/save_model.h"
 #include "engine/log.h"
+#include "pay/fb_statistics.h"
 #include "platform/device.h"
 #include "screens/menu/gallery_ui.h"
 #include "screens/menu/gold_ui.h"
@@ -23,8 +24,10 @@ std::shared_ptr<MainUI> MainUI::Create() {
 
 void MainUI::Init() {
   Redisplay();
-  // Decided when the menu is built: a purchase shows on the next one.
-  SetActive("NoadBtn", LocalSave::GetInt("isRemoveAds") != 1);
+}
+
+bool MainUI::AdsRemoved() {
+  return LocalSave::GetInt(FBstatistics::KEY_REMOVE_ADS) == 1;
 }
 
 void MainUI::Redisplay() {
@@ -49,18 +52,25 @@ void MainUI::Attach() {
   SetText("ShopBtn/Text", Device::Text(TextKey::MainUI_Shopbtn));
   SetActive("ClearBtn", false);
   goldText = FindAChild<eng::Text>("TopArea/Gold/Text");
+  noAdBtn = FindAChild("NoadBtn");
 }
 
 void MainUI::Refresh() {
   if (goldText) goldText->text = std::to_string(SaveModel::GetPlayer().gold);
+  if (noAdBtn) noAdBtn->SetActive(!AdsRemoved());
 }
 
+// Gold and the removal of ads can be bought while the menu shows: both show at once.
 void MainUI::Update() {
-  if (goldText && SaveModel::player && goldText->text != std::to_string(SaveModel::player->gold)) Refresh();
+  bool goldChanged =
+      goldText && SaveModel::player && goldText->text != std::to_string(SaveModel::player->gold);
+  bool noAdsChanged = noAdBtn && noAdBtn->ActiveSelf() == AdsRemoved();
+  if (goldChanged || noAdsChanged) Refresh();
 }
 
 void MainUI::OnDestroyRoot() {
   goldText = nullptr;
+  noAdBtn = nullptr;
   UIBase::OnDestroyRoot();
 }
 

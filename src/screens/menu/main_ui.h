@@ -14,14 +14,16 @@ class MainUI : public UIBase {
   std::string GetTypeName() const override { return "MainUI"; }
 
   eng::Text* goldText = nullptr;  // "TopArea/Gold/Text"
+  eng::Node* noAdBtn = nullptr;   // "NoadBtn": shown until the removal of ads is owned
 
   void Init();
   void Redisplay() override;
   void Attach();
   void Refresh();
-  // Gold that arrives while the menu shows (a coin pack bought from its shop, a web order) is
-  // written at once rather than at the next redisplay.
+  // Gold that arrives while the menu shows (a coin pack bought from its shop, a web order) and
+  // the removal of ads bought from it show at once rather than at the next redisplay.
   void Update() override;
+  static bool AdsRemoved();
   void OnDestroyRoot() override;
 
   void OnClickSetting();

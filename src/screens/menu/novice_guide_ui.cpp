@@ -7,6 +7,7 @@
 #include "engine/node_tweens.h"
 #include "engine/templates.h"
 #include "platform/device.h"
+#include "screens/level/game_ui.h"
 #include "screens/menu/menu_links.h"
 #include "screens/menu/menu_words.h"
 #include "ui/view_utils.h"
@@ -17,6 +18,13 @@ namespace qm {
 
 std::shared_ptr<NoviceGuideUI> NoviceGuideUI::Create() {
   auto form = std::make_shared<NoviceGuideUI>();
+  form->Init();
+  return form;
+}
+
+std::shared_ptr<NoviceGuideUI> NoviceGuideUI::Replay() {
+  auto form = std::make_shared<NoviceGuideUI>();
+  form->replay = true;
   form->Init();
   return form;
 }
@@ -45,6 +53,7 @@ void NoviceGuideUI::Attach() {
   AddBtnListener("OKBtn", [this] { OnClickOKBtn(); });
   SetText("OKBtn/Text", Device::Text(TextKey::MainUI_PlayBtn_id));
   // Seen from the moment it shows, whether or not the player reaches the end.
+  if (replay) return;
   SaveModel::GetPlayer().guide = true;
   SaveModel::ForceStorageSave();
 }
@@ -194,6 +203,13 @@ void IntroductionUI::Attach() {
   SetText("Image1/PropHint1", Device::Text(TextKey::IntroductionUI_PropHint1));
   SetText("Image2/PropHint2", Device::Text(TextKey::IntroductionUI_PropHint2));
   SetText("Image3/PropHint3", Device::Text(TextKey::IntroductionUI_PropHint3));
+  AddBtnListener("ReplayBtn", [this] { OnClickReplayBtn(); });
+  SetActive("ReplayBtn", GameUI::Current() == nullptr);
+}
+
+void IntroductionUI::OnClickReplayBtn() {
+  Close();
+  NoviceGuideUI::Replay();
 }
 
 // ---- ConfirmDialogUI -----------------------------------------------------------------------

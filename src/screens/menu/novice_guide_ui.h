@@ -16,10 +16,13 @@ namespace qm {
 class NoviceGuideUI : public UIBase {
  public:
   static std::shared_ptr<NoviceGuideUI> Create();
+  // The tutorial again, asked for from the help page: the record's tutorial flag is left as it is.
+  static std::shared_ptr<NoviceGuideUI> Replay();
   std::string GetTypeName() const override { return "NoviceGuideUI"; }
 
   int32_t state = 0;
   eng::Animator* ani = nullptr;
+  bool replay = false;
 
   void Init();
   void Redisplay() override;
@@ -66,6 +69,9 @@ class IntroductionUI : public UIBase {
   void Redisplay() override;
   void Attach();
   void Refresh() {}
+  // Closes the page and shows the tutorial again (from the menu; over a level the button is
+  // hidden, since the tutorial would take the level's place).
+  void OnClickReplayBtn();
 };
 
 class ConfirmDialogUI : public UIBase {

@@ -58,11 +58,38 @@ TEST_F(GameManagerTest, GameSceneStartsOnceInOrder) {
   EXPECT_TRUE(qm::GameManager::Instance()->GetNode()->Persistent());
 }
 
-TEST_F(GameManagerTest, BackKeyQuitsAtOnce) {
-  h.LoadScene("Game");
-  h.Back();
-  h.Frames(1);
-  EXPECT_TRUE(h.Engine().QuitRequested());
+// The back key and Ctrl+Q quit the same way: the frame's save point, then the end of the loop.
+TEST_F(GameManagerTest, BackKeyAndCtrlQQuitAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(qmtest::Harness&)> press;
+    bool dialogOpen;  // the back key closes it first
+    bool quits;
+  };
+  auto back = [](qmtest::Harness& run) { run.Back(); };
+  auto ctrlQ = [](qmtest::Harness& run) { run.Driver().Press("q", true); };
+  const Case cases[] = {
+      {"back", back, false, true},
+      {"back over a dialog", back, true, false},
+      {"ctrl+q", ctrlQ, false, true},
+      {"ctrl+q over a dialog", ctrlQ, true, true},
+      {"q alone", [](qmtest::Harness& run) { run.Driver().Press("q"); }, false, false},
+      {"ctrl+p", [](qmtest::Harness& run) { run.Driver().Press("p", true); }, false, false},
+  };
+  for (const Case& c : cases) {
+    qm::GameManager::services().closeTopPopUp = [&c] { return c.dialogOpen; };
+    {
+      qmtest::Harness run;
+      qm::RegisterGameScene(run.World());
+      run.LoadScene("Game");
+      c.press(run);
+      run.Frames(1);
+      EXPECT_EQ(run.Engine().QuitRequested(), c.quits) << c.name;
+      EXPECT_EQ(run.Log().Contains("quitting"), c.quits) << c.name;
+    }
+    qm::SaveModel::Reset();
+    qm::Config::Reset();
+  }
 }
 
 TEST_F(GameManagerTest, ClickSoundOnlyWhenThePressedElementIsAButton) {

@@ -3,6 +3,7 @@
 // home and restart, props for gold, the lucky reward, the guides and the counting gold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "core/json_extention.h"
@@ -182,6 +183,38 @@ TEST_F(LevelScreenTest, MatchingTheBombInTimeDefusesIt) {
   ASSERT_TRUE(TapPair({1, 3}, {1, 4}));
   h->Seconds(10);
   EXPECT_EQ(TopPopUp(), "");
+}
+
+// The bomb's last ten seconds: its digits come up in a badge in the tile's corner, large enough
+// to read, while the picture (which tile to pair it with) stays in sight.
+TEST_F(LevelScreenTest, TheBombsLastSecondsShowTheirDigitsInACornerAndLeaveItsPictureInSight) {
+  const int level =
+      FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  Open(level, kBombBoard);
+  const std::string bomb = PathOf({1, 3});
+  h->Seconds(25);
+  EXPECT_FALSE(h->Active(bomb + "/BombTextBg"));
+  EXPECT_EQ(h->Text(bomb + "/BombText"), "");
+  h->Seconds(7.5);  // seven and a half seconds left
+  ASSERT_TRUE(h->Active(bomb + "/BombTextBg"));
+  EXPECT_EQ(h->Text(bomb + "/BombText"), "07");
+  h->Engine().Layout();
+  eng::Node* digits = h->Find(bomb + "/BombText");
+  const eng::RectF badge = h->Find(bomb + "/BombTextBg")->ScreenRect();
+  const eng::RectF picture = h->Find(bomb + "/Image")->ScreenRect();
+  const eng::RectF text = digits->ScreenRect();
+  auto overlap = [](const eng::RectF& a, const eng::RectF& b) {
+    float w = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    float hgt = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return std::max(0.0f, w) * std::max(0.0f, hgt);
+  };
+  EXPECT_LE(overlap(badge, picture), 0.2f * picture.w * picture.h) << "the badge hides the picture";
+  EXPECT_GE(overlap(text, badge), 0.99f * text.w * text.h) << "the digits stand outside their badge";
+  // Two bold digits (about 0.65 of the size each) fit across the badge, and stand at least
+  // 40 % of its height.
+  const float size = digits->Get<eng::Text>()->size * digits->UnitScale().y;
+  EXPECT_LE(2 * 0.65f * size, badge.w);
+  EXPECT_GE(size, 0.4f * badge.h);
 }
 
 TEST_F(LevelScreenTest, ReviveGivesTwoMinutesAndABombGoingOffMeanwhileAsksNothingTwice) {

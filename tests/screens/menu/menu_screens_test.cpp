@@ -34,6 +34,26 @@ TEST_F(MenuTest, TheRemoveAdsButtonFollowsTheStoredSwitchWhenTheMenuIsBuilt) {
   }
 }
 
+// Removing the ads is bought once: the menu's button goes as soon as the store says so, and
+// nothing buys it again (another tap where it stood, the purchase asked for once more).
+TEST_F(MenuTest, RemovingTheAdsIsBoughtOnceAndItsButtonGoesAtOnce) {
+  qm::MainUI::Create();
+  Settle();
+  ASSERT_TRUE(h->Active("MainUI/NoadBtn"));
+  const eng::RectF place = h->Find("MainUI/NoadBtn")->ScreenRect();
+  ASSERT_TRUE(h->Tap("MainUI/NoadBtn"));
+  ASSERT_TRUE(device.store.Complete(qm::IAPOperationStatus::success));
+  h->Frames(1);
+  EXPECT_FALSE(h->Active("MainUI/NoadBtn")) << "the button stays until the menu is rebuilt";
+  EXPECT_TRUE(device.ads.adsRemoved);
+  const size_t toasts = device.toast.shown.size();
+  h->Driver().TapAt({place.x + place.w / 2, place.y + place.h / 2});
+  qm::MenuLinks::Get().buyRemoveAds();
+  EXPECT_EQ(device.store.buys, std::vector<std::string>{"RemoveAds"});
+  EXPECT_FALSE(device.store.Complete(qm::IAPOperationStatus::success)) << "a second purchase started";
+  EXPECT_EQ(device.toast.shown.size(), toasts);
+}
+
 TEST_F(MenuTest, TheMainMenuWritesItsTextsAndTheGoldAndHidesTheClearButton) {
   device.localization.texts[{qm::Language::en, qm::TextKey::MainUI_PlayBtn_id}] = "Play";
   qm::SaveModel::GetPlayer().gold = 1234;
@@ -131,6 +151,37 @@ TEST_F(MenuTest, TheTutorialStepsFollowTheStateAndOkOpensTheLevel) {
   EXPECT_TRUE(h->Active("NoviceGuide/ErrTipLabel"));
   ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
   EXPECT_EQ(levelsOpened, 1);
+}
+
+// The help page shows the rule again through the tutorial, and leaves the record's tutorial flag
+// as it was: a new player who only looked still gets the tutorial from Play.
+TEST_F(MenuTest, TheHelpPageReplaysTheTutorialAndLeavesItsFlagAlone) {
+  for (bool seen : {false, true}) {
+    SCOPED_TRACE(seen ? "tutorial seen" : "tutorial not seen");
+    qm::SaveModel::GetPlayer().guide = seen;
+    qm::SaveModel::ForceStorageSave();
+    std::string stored = h->Prefs().GetString("USER_SAVE");
+    qm::MainUI::Create();
+    Settle();
+    ASSERT_TRUE(h->Tap("MainUI/HelpBtn"));
+    Settle();
+    EXPECT_EQ(h->Text("IntroductionUI/Panel/ReplayBtn/Text"), "[HelpReplayTutorial]");
+    ASSERT_TRUE(h->Tap("IntroductionUI/Panel/ReplayBtn"));
+    Settle();
+    EXPECT_FALSE(Showing("IntroductionUI"));
+    EXPECT_TRUE(Showing("NoviceGuide"));
+    EXPECT_TRUE(h->Active("NoviceGuide/Board/Step1"));
+    EXPECT_EQ(qm::SaveModel::GetPlayer().guide, seen);
+    EXPECT_EQ(h->Prefs().GetString("USER_SAVE"), stored);
+    ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item2"));  // it plays as the first time
+    ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item3"));
+    h->Seconds(1.2);
+    EXPECT_TRUE(h->Active("NoviceGuide/Board/Step2"));
+    int before = levelsOpened;
+    ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
+    EXPECT_EQ(levelsOpened, before + 1);
+    EXPECT_EQ(qm::SaveModel::GetPlayer().guide, seen);
+  }
 }
 
 TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
@@ -510,7 +561,9 @@ TEST_F(MenuTest, TheMenuIsPlayableByKeyboardThroughTheSamePath) {
   h->Driver().Key(T::KeyEnter);
   Settle();
   EXPECT_TRUE(Showing("IntroductionUI"));
-  h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up
+  h->Driver().Key(T::NavigateUp);  // the focus moves onto the pop-up, its button nearest the middle
+  EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/ReplayBtn"));
+  h->Driver().Key(T::NavigateUp);
   EXPECT_EQ(h->Engine().Input().Focused(), h->Find("IntroductionUI/Panel/CloseBtn"));
   h->Driver().Key(T::Activate);
   h->Seconds(0.5);

@@ -13,6 +13,7 @@
 #include "screens/level/game_ui.h"
 #include "screens/level/lose_ui.h"
 #include "screens/level/win_ui.h"
+#include "screens/menu/focus_pause.h"
 
 namespace {
 
@@ -214,6 +215,40 @@ TEST_F(PopUpChains, TheWinAndLoseScreensComeBackUnderThePopUpsTheyOpen) {
   EXPECT_EQ(Stack(), Views{});
   EXPECT_TRUE(Showing("GameUI"));
   EXPECT_FALSE(h->Engine().QuitRequested());
+}
+
+// The pause the window's losing the focus opens resumes without an advertisement; the one the
+// player opened plays the interstitial on Continue.
+TEST_F(PopUpChains, OnlyAPauseThePlayerOpenedEndsWithAnInterstitial) {
+  qm::PauseLevelOnFocusLoss(h->Engine());
+  StartGame();
+  ASSERT_TRUE(h->Tap("MainUI/PlayBtn"));
+  Settle();
+  ASSERT_TRUE(h->Tap("NoviceGuide/OKBtn"));
+  Settle();
+  ASSERT_TRUE(Showing("GameUI"));
+  const int before = device.ads.interstitials;
+  struct Case {
+    const char* what;
+    bool chosen;
+  };
+  for (Case c : {Case{"focus lost", false}, Case{"pause button", true}, Case{"focus lost again", false}}) {
+    SCOPED_TRACE(c.what);
+    const int shown = device.ads.interstitials;
+    if (c.chosen) {
+      ASSERT_TRUE(h->Tap("GameUI/TopArea/PauseBtn"));
+    } else {
+      h->Driver().Key(eng::InputEvent::Type::FocusLost);
+      h->Driver().Key(eng::InputEvent::Type::FocusGained);
+    }
+    Settle();
+    ASSERT_EQ(PopUpViews(), Views{"PauseUI"});
+    ASSERT_TRUE(h->Tap("PauseUI/Panel/ContinueBtn"));
+    Settle();
+    EXPECT_EQ(Stack(), Views{});
+    EXPECT_EQ(device.ads.interstitials, shown + (c.chosen ? 1 : 0));
+  }
+  EXPECT_EQ(device.ads.interstitials, before + 1);
 }
 
 }  // namespace

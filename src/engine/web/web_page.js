@@ -1,0 +1,115 @@
+// The page's side of the game, run before the game starts (linked with --pre-js): the player's
+// data folder in IndexedDB, saving when the page is hidden or closed, the page's test script
+// (?script=URL) and the test hook window.qmTest.
+(function () {
+  var params = new URLSearchParams(typeof location != "undefined" ? location.search : "");
+  Module["arguments"] = Module["arguments"] || [];
+  Module["preRun"] = [].concat(Module["preRun"] || []);
+
+  // ---- the player's data: a folder of the in-memory file system kept in IndexedDB ----------
+  var kDataDir = "/qm-data";
+  var syncing = false, again = false;
+  // Copies the folder to IndexedDB in the background; a call during a copy asks for one more.
+  Module["qmSyncStorage"] = function () {
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn("storage: saving to IndexedDB failed (" + err + "); progress is kept until the page closes");
+      if (again) {
+        again = false;
+        Module["qmSyncStorage"]();
+      }
+    });
+  };
+  // Hidden or closing: what the game has not saved yet is written now and the copy starts at
+  // once, even beside one already running (which may have started before the newest write).
+  function saveNow() {
+    if (!Module["calledRun"] || !Module["_qm_web_flush"]) return;
+    Module["_qm_web_flush"]();
+    FS.syncfs(false, function (err) {
+      if (err) console.warn("storage: saving to IndexedDB failed (" + err + ")");
+    });
+  }
+  if (typeof document != "undefined") {
+    document.addEventListener("visibilitychange", function () {
+      if (document.visibilityState === "hidden") saveNow();
+    });
+    window.addEventListener("pagehide", saveNow);
+  }
+
+  Module["preRun"].push(function () {
+    FS.mkdir(kDataDir);
+    FS.mount(IDBFS, {}, kDataDir);
+    addRunDependency("qm-storage");
+    FS.syncfs(true, function (err) {
+      if (err) console.warn("storage: IndexedDB cannot be read (" + err + "); progress lasts this visit only");
+      removeRunDependency("qm-storage");
+    });
+
+    // ---- the page's test script: a file on this page's own server, run by the game's runner
+    var script = params.get("script");
+    if (!script) return;
+    var url = null;
+    try {
+      url = new URL(script, location.href);
+    } catch (e) {}
+    if (!url || url.origin !== location.origin) {
+      console.error("script FAILED: " + script + " is not on this page's server");
+      return;
+    }
+    Module["qmScriptUrl"] = script;
+    addRunDependency("qm-script");
+    fetch(url.href)
+      .then(function (r) {
+        if (!r.ok) throw new Error("HTTP " + r.status);
+        return r.text();
+      })
+      .then(function (text) {
+        FS.writeFile("/qm-script.txt", text);
+        Module["arguments"].push("--script", "/qm-script.txt");
+      })
+      .catch(function (e) {
+        console.error("script FAILED: cannot load " + script + ": " + e.message);
+      })
+      .finally(function () {
+        removeRunDependency("qm-script");
+      });
+  });
+
+  // ---- the first picture: the page's own loading view gives way to the game's -------------
+  Module["qmFirstPaint"] = function () {
+    if (typeof performance != "undefined" && performance.mark) performance.mark("qm-first-paint");
+    if (Module["qmHideSplash"]) Module["qmHideSplash"]();
+  };
+
+  // ---- the test hook: reads the game, changes nothing ---------------------------------------
+  if (typeof window != "undefined") {
+    window.qmTest = {
+      // The node at path: {active, text, image, x, y, w, h, children} in the page's CSS pixels,
+      // or null.
+      node: function (path) {
+        if (!Module["calledRun"]) return null;
+        var found = JSON.parse(ccall("qm_test_node", "string", ["string"], [String(path)]));
+        if (!found) return null;
+        var box = Module["canvas"].getBoundingClientRect();
+        found.x += box.left;
+        found.y += box.top;
+        return found;
+      },
+      frames: function () {
+        return Module["calledRun"] ? JSON.parse(ccall("qm_web_frames", "string", [], [])) : null;
+      },
+      resetFrames: function () {
+        if (Module["calledRun"]) ccall("qm_web_reset_frames", null, [], []);
+      },
+      audioState: function () {
+        var sdl = Module["SDL2"];
+        return sdl && sdl.audioContext ? sdl.audioContext.state : "none";
+      }
+    };
+  }
+})();
