@@ -80,6 +80,27 @@
       });
   });
 
+  // ---- sound: the browser lets it start only in answer to a gesture that counts as one. The
+  // runtime's own unlock listens once for touchstart, which Chromium does not count, so a
+  // finger's first tap would leave the game silent; the end of a touch, a click or a key
+  // resumes it, until it runs.
+  if (typeof document != "undefined") {
+    var unlockEvents = ["touchend", "pointerup", "mousedown", "keydown"];
+    var unlockAudio = function () {
+      var sdl = Module["SDL2"];
+      var ctx = sdl && sdl.audioContext;
+      if (!ctx) return;
+      if (ctx.state === "suspended") ctx.resume();
+      else if (ctx.state === "running")
+        unlockEvents.forEach(function (type) {
+          document.removeEventListener(type, unlockAudio, true);
+        });
+    };
+    unlockEvents.forEach(function (type) {
+      document.addEventListener(type, unlockAudio, true);
+    });
+  }
+
   // ---- the first picture: the page's own loading view gives way to the game's -------------
   Module["qmFirstPaint"] = function () {
     if (typeof performance != "undefined" && performance.mark) performance.mark("qm-first-paint");
