@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,9 @@ namespace eng::web {
 namespace {
 
 constexpr size_t kMaxTimings = 20000;
+// An idle stretch at least this long (seconds) is slept through without animation frames: even
+// frames that return at once cost the page a few percent of a core, sixty times a second.
+constexpr double kSleepAfter = 0.1;
 
 struct Loop {
   SdlWindowPlatform* platform = nullptr;
@@ -33,6 +37,7 @@ struct Loop {
   double lastStep = 0;  // seconds, the page's clock
   double idle = 0;      // seconds the engine said it may sleep after the last step
   bool painted = false;
+  long sleepTimer = 0;  // the timeout that ends a sleep, 0 while awake
 };
 
 Loop& TheLoop() {
@@ -47,6 +52,29 @@ FrameStats& MutableStats() {
 
 double NowSeconds() {
   return emscripten_get_now() / 1000.0;
+}
+
+// Ends a sleep: animation frames again from the next one on.
+void Wake(void* = nullptr) {
+  Loop& loop = TheLoop();
+  if (!loop.sleepTimer) return;
+  emscripten_clear_timeout(loop.sleepTimer);
+  loop.sleepTimer = 0;
+  emscripten_resume_main_loop();
+}
+
+// Any event (input, resize, focus) ends a sleep at once, so the game answers it in the next
+// frame; the event itself stays queued for the step.
+int WakeOnEvent(void*, SDL_Event*) {
+  Wake();
+  return 1;
+}
+
+// Stops asking for frames until the engine's next task is due or an event comes.
+void Sleep(double seconds) {
+  Loop& loop = TheLoop();
+  emscripten_pause_main_loop();
+  loop.sleepTimer = emscripten_set_timeout(Wake, seconds * 1000.0, nullptr);
 }
 
 void Tick() {
@@ -77,6 +105,7 @@ void Tick() {
     }
   }
   loop.idle = loop.options.idleSeconds ? std::max(0.0, loop.options.idleSeconds()) : 0;
+  if (loop.idle >= kSleepAfter && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) Sleep(loop.idle);
 }
 
 }  // namespace
@@ -96,6 +125,7 @@ void RunFrameLoop(SdlWindowPlatform& platform, std::function<bool(double)> step,
   loop.step = std::move(step);
   loop.options = options;
   loop.lastStep = NowSeconds();
+  SDL_AddEventWatch(WakeOnEvent, nullptr);
   // 0 frames a second: the browser's animation frames pace the loop (vsync, and none while the
   // tab is hidden). The last argument ends main here and keeps its stack.
   emscripten_set_main_loop(Tick, 0, 1);

@@ -1,5 +1,6 @@
 // The browser's frame loop: the page's animation frames call one engine step each. While the
-// engine is idle and no event waits, a callback returns at once, so a still page draws nothing.
+// engine is idle and no event waits, a callback returns at once, so a still page draws nothing;
+// a longer idle stops the frames until the next task is due or an event comes.
 #pragma once
 
 #include <functional>
