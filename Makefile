@@ -29,7 +29,7 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# The program, its assets, a desktop entry and icons under PREFIX (bin/, share/).
+# The stripped program, its assets, a desktop entry and icons under PREFIX (games/, libexec/, share/).
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 

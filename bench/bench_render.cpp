@@ -32,7 +32,7 @@ std::string TileSprite(int i) {
 eng::DrawText Label(const std::string& s, float size, eng::RectF box, eng::Color c = {255, 255, 255, 255}) {
   eng::DrawText t;
   t.text = s;
-  t.font = "Fonts/DejaVuSans-Bold";
+  t.font = "Fonts/QuillmarSans-Bold";
   t.size = size;
   t.rect = box;
   t.color = c;

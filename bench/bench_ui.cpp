@@ -50,7 +50,7 @@ const std::string& BenchStore() {
                 "components": [ {"type": "Image", "color": "#FFFFFFFF", "cornerRadius": 48} ],
                 "children": [ {"name": "Title", "rect": {"pos": [0, 420], "size": [800, 120]},
                   "components": [ {"type": "Text", "text": "Paused", "size": 80, "color": "#333333FF",
-                                   "font": "Fonts/DejaVuSans-Bold"} ]},
+                                   "font": "Fonts/QuillmarSans-Bold"} ]},
                   {"name": "Picture", "rect": {"pos": [0, 160], "size": [300, 300]},
                    "components": [ {"type": "Image", "sprite": "Images/Themes/fruit/img_fruit_3"} ]},
                   )"

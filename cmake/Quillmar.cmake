@@ -11,6 +11,16 @@ if(QM_SANITIZE)
                       $<$<CXX_COMPILER_ID:Clang>:-fno-sanitize=function>)  # see QM_FUZZ below
   add_link_options(-fsanitize=address,undefined)
 endif()
+# Hardening of what ships: fortified libc calls (they need the optimiser), a stack protector, and
+# relocations resolved and made read-only at start. The sanitizer and fuzz builds check more.
+# WebAssembly has none of these: its module is checked when loaded and its code cannot be
+# written to, and the web's libc provides no stack guard.
+if(NOT QM_SANITIZE AND NOT QM_FUZZ AND NOT EMSCRIPTEN)
+  add_compile_options(-fstack-protector-strong
+                      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>
+                      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
 # Fuzzing: every library gets coverage instrumentation and the sanitizers; only the fuzz
 # targets link libFuzzer's main (fuzz/CMakeLists.txt).
 if(QM_FUZZ)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the asset tools need (the music tool
 # gen_sounds.py also wants fluidsynth, fluid-soundfont-gm, sox and vorbis-tools: see
-# tools/README.md; nothing at build or test time uses them). Idempotent:
+# tools/README.md; nothing at build or test time uses them; tools/recompress_pngs.py wants optipng).
+# Idempotent:
 # does nothing when everything is there. Needs root for apt-get; otherwise prints the command.
-# With --web it also installs what the web build needs (make web): Debian's emscripten, and
-# dpkg-dev for unpacking the libraries' source packages (scripts/web-deps.sh).
+# With --web it also installs what the web build and its browser tests need: Debian's
+# emscripten, dpkg-dev for unpacking the libraries' source packages (scripts/web-deps.sh), and
+# Node.js with npm and Chromium for the tests (tests/web).
 set -euo pipefail
 
 PACKAGES=(
@@ -14,11 +16,15 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-noto-color-emoji fonts-droid-fallback
   xvfb xauth openssl python3 python3-pil
+  python3-fonttools  # tools/subset_fonts.py and its check of the shipped fonts
+  lintian            # the package check of the install test
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
   nodejs chromium  # the web build's browser tests (Playwright comes from npm: tests/web)
 )
 if [ "${1:-}" = "--web" ]; then
-  PACKAGES+=(emscripten dpkg-dev)
+  PACKAGES+=(emscripten dpkg-dev chromium nodejs)
+  # A Node.js from elsewhere may bring its own npm; Debian's is a package of its own.
+  command -v npm >/dev/null || PACKAGES+=(npm)
 fi
 
 missing=()

@@ -31,7 +31,7 @@ RED = "#EF4F6CFF"
 BAND = "#6A4BD8FF"
 WHITE = "#FFFFFFFF"
 SHADE = "#20104A66"
-BOLD = "Fonts/DejaVuSans-Bold"
+BOLD = "Fonts/QuillmarSans-Bold"
 
 
 # ---- pictures ------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "engine/web/web_storage.h"
 #endif
 #include "game/config_check.h"
+#include "game/font_check.h"
 #include "platform/desktop_store.h"
 #include "platform/device.h"
 #include "platform/fakes.h"
@@ -67,8 +68,9 @@ const char* kUsage =
     "                     end, the log has an error, the tiles stop pairing or the record breaks\n"
     "  --revive yes|no    autoplay takes the revive offer (default yes)\n"
     "  --check-config     check the configuration, the view templates with their pictures and\n"
-    "                     fonts, and the word tables under the assets folder, one line a fault;\n"
-    "                     exits 1 when anything is wrong\n"
+    "                     fonts, the word tables, and every shipped text against the fonts that\n"
+    "                     draw it, under the assets folder, one line a fault; exits 1 when\n"
+    "                     anything is wrong\n"
     "  --check-text       build every view template and form-gallery sample in each language\n"
     "                     (or --lang) at 540x960, 1080x2400 and 1280x720 (or --size) and say\n"
     "                     each label that does not fit; exits 1 when one does not\n"
@@ -354,6 +356,7 @@ int main(int argc, char** argv) {
     int faults = qm::CheckConfig(assets, std::cout, &themes);
     faults += qm::CheckLocalization(assets, std::cout, themes);
     faults += qm::CheckStoreCatalog(assets, std::cout);
+    faults += qm::CheckFontCoverage(assets, std::cout);
     std::printf("configuration under %s: %s\n", assets.c_str(),
                 faults ? "faults found (above)" : "no faults");
     return faults ? 1 : 0;

@@ -54,7 +54,7 @@ class Text : public Component {
   const char* Kind() const override { return "Text"; }
   uint32_t EngineKinds() const override { return kKindText; }
   std::string text;
-  std::string font = "Fonts/DejaVuSans";
+  std::string font = "Fonts/QuillmarSans";
   float size = 32;  // in the node's units
   Color color{0, 0, 0, 255};
   HAlign halign = HAlign::Center;
@@ -143,7 +143,7 @@ class InputField : public Component {
   uint32_t EngineKinds() const override { return kKindInputField; }
   std::string text, placeholder;
   int characterLimit = 0;  // code points; 0 is unlimited
-  std::string font = "Fonts/DejaVuSans";
+  std::string font = "Fonts/QuillmarSans";
   float size = 32;
   Color color{0, 0, 0, 255};
   Color placeholderColor{128, 128, 128, 255};

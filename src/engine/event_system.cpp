@@ -77,6 +77,24 @@ std::vector<EventSystem::FocusCandidate> EventSystem::FocusCandidates(const std:
   return out;
 }
 
+std::vector<EventSystem::FocusCandidate> EventSystem::ScopedCandidates(
+    const std::vector<HitTarget>& hits) const {
+  std::vector<FocusCandidate> all = FocusCandidates(hits);
+  if (!focusScope_ || !focusScope_->ActiveInHierarchy()) return all;
+  std::vector<FocusCandidate> inside;
+  for (const FocusCandidate& c : all)
+    if (c.node->IsDescendantOf(focusScope_)) inside.push_back(c);
+  if (!inside.empty()) return inside;
+  // Nothing inside is reachable: covered by a dialog (the focus goes to it), or nothing there
+  // takes the focus now (it waits).
+  for (const HitTarget& hit : hits) {
+    Node* handler = HandlerOf(hit.node);
+    const RectF& r = handler ? handler->ScreenRect() : RectF{};
+    if (AcceptsFocus(handler) && handler->IsDescendantOf(focusScope_) && r.w > 0 && r.h > 0) return all;
+  }
+  return inside;
+}
+
 bool EventSystem::Reachable(Node* handler, const std::vector<HitTarget>& hits) {
   if (!handler || !handler->ActiveInHierarchy()) return false;
   Vec2 c = Centre(handler->ScreenRect());
@@ -120,7 +138,7 @@ bool EventSystem::FocusClip(RectF& clip) const {
 }
 
 void EventSystem::Navigate(InputEvent::Type dir, const std::vector<HitTarget>& hits, Vec2 window) {
-  auto candidates = FocusCandidates(hits);
+  auto candidates = ScopedCandidates(hits);
   if (candidates.empty()) return;
   auto current = std::find_if(candidates.begin(), candidates.end(),
                               [&](const FocusCandidate& c) { return c.node == focused_; });
@@ -162,7 +180,13 @@ void EventSystem::Navigate(InputEvent::Type dir, const std::vector<HitTarget>& h
 }
 
 bool EventSystem::ActivationPoint(const std::vector<HitTarget>& hits, Vec2 window, Vec2& point) {
-  if (focused_ && focusVisible_ && focused_->ActiveInHierarchy()) {
+  bool allowed = true;  // inside the focus scope, when there is one
+  if (focusScope_) {
+    auto candidates = ScopedCandidates(hits);
+    allowed = std::any_of(candidates.begin(), candidates.end(),
+                          [&](const FocusCandidate& c) { return c.node == focused_; });
+  }
+  if (focused_ && focusVisible_ && allowed && focused_->ActiveInHierarchy()) {
     Vec2 c = Centre(focused_->ScreenRect());
     if (TapReceiver(c, hits) == focused_) {
       point = c;
@@ -369,6 +393,7 @@ void EventSystem::TextEvent(const InputEvent& e) {
 void EventSystem::Forget(const Node& node) {
   if (selected_ == &node) selected_ = nullptr;
   if (focused_ == &node) focused_ = nullptr;
+  if (focusScope_ == &node) focusScope_ = nullptr;
   if (pressed_ == &node) pressed_ = nullptr;
   if (under_ == &node) under_ = nullptr;
   if (hovered_ == &node) hovered_ = nullptr;

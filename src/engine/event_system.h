@@ -55,6 +55,11 @@ class EventSystem {
   // Moves the focus to node (none clears it) and shows the ring; a node inside a scroll view
   // is scrolled into view.
   void SetFocused(Node* node);
+  // Keeps the keyboard focus among the elements inside node (a guide's step waiting for one of
+  // its tiles); nullptr: anywhere. When something inside would take the focus but a dialog covers
+  // all of it, the focus may go anywhere again; when nothing inside takes it, it waits.
+  void SetFocusScope(Node* node) { focusScope_ = node; }
+  Node* FocusScope() const { return focusScope_; }
   // The window-pixel clip the focused element is seen through, when it is inside one.
   bool FocusClip(RectF& clip) const;
   // Where Enter or Space would tap: the centre of the focused element when nothing covers
@@ -90,6 +95,8 @@ class EventSystem {
   // Every element on screen that accepts the focus and that a tap at its centre would reach
   // (inside a scroll view: whose view a tap would reach, since it can be scrolled to).
   static std::vector<FocusCandidate> FocusCandidates(const std::vector<HitTarget>& hits);
+  // The candidates the focus may move among now: those inside the focus scope (see there).
+  std::vector<FocusCandidate> ScopedCandidates(const std::vector<HitTarget>& hits) const;
   // A tap at the element's centre would reach it (or, inside a scroll view, its view).
   static bool Reachable(Node* handler, const std::vector<HitTarget>& hits);
   // An input field is taking typed text (Enter ends the edit rather than tapping).
@@ -97,6 +104,7 @@ class EventSystem {
 
  private:
   Node* focused_ = nullptr;
+  Node* focusScope_ = nullptr;
   bool focusVisible_ = false;
   bool appFocused_ = true;
   bool synthetic_ = false;  // routing the pointer events of a keyboard tap

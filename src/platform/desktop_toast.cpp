@@ -48,7 +48,7 @@ void DesktopToast::Show(const std::string& text, float seconds, eng::Color color
   auto* t = label->Add<eng::Text>();
   t->text = text;
   t->size = 44;
-  t->font = "Fonts/DejaVuSans-Bold";
+  t->font = "Fonts/QuillmarSans-Bold";
   t->color = eng::Color{255, 255, 255, 255};
 }
 

@@ -31,7 +31,8 @@ class WebViews {
   using Factory = std::function<std::unique_ptr<WebView>()>;
   static std::unique_ptr<WebView> Make();
   static void SetFactory(Factory factory);  // empty restores the desktop one
-  // The helper program: $QM_WEBVIEW_HELPER, else quillmar-webview beside the running program.
+  // The helper program: $QM_WEBVIEW_HELPER, else quillmar-webview beside the running program,
+  // else ../libexec/quillmar/quillmar-webview from its folder (where the game installs it).
   static std::string HelperPath();
 };
 

@@ -61,7 +61,10 @@ std::string WebViews::HelperPath() {
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return {};
   std::string self(buf, static_cast<size_t>(n));
-  return self.substr(0, self.rfind('/') + 1) + "quillmar-webview";
+  std::string dir = self.substr(0, self.rfind('/') + 1);
+  // Beside the program in a build tree; the installed game keeps it among its private programs.
+  std::string beside = dir + "quillmar-webview", installed = dir + "../libexec/quillmar/quillmar-webview";
+  return !IsExecutable(beside) && IsExecutable(installed) ? installed : beside;
 }
 
 DesktopWebView::DesktopWebView(std::string helperPath) : helper_(std::move(helperPath)) {}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program the way a player gets it and runs it from an unrelated folder
 # without --assets: `install` uses cmake --install into a fresh prefix, `deb` builds the Debian
-# package with CPack and unpacks it into a fresh root. Usage: install_check.sh install|deb BUILD
+# package with CPack, runs lintian on it (any error or warning fails) and unpacks it into a fresh
+# root. Both print the installed size. Usage: install_check.sh install|deb BUILD
 set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
@@ -22,17 +23,45 @@ case $mode in
     echo "$info"
     grep -q '^Package: quillmar' <<<"$info" || fail "package name is not quillmar"
     grep -q 'libsdl2-2.0-0' <<<"$info" || fail "the package does not depend on the SDL2 library"
+    if command -v lintian >/dev/null; then
+      # Root is how CI runs; lintian only warns about it on its own error stream.
+      lintian --pedantic -I -E "$deb" >"$work/lintian.txt" 2>"$work/lintian.err" || true
+      cat "$work/lintian.txt"
+      if grep -qE '^[EW]: ' "$work/lintian.txt" || grep -v 'root privileges' "$work/lintian.err" | grep -q .; then
+        cat "$work/lintian.err"
+        fail "lintian reports errors or warnings"
+      fi
+      echo "lintian: no errors or warnings ($(grep -cE '^[IPX]: ' "$work/lintian.txt") notes)"
+    else
+      fail "lintian is missing (scripts/install-deps.sh installs it)"
+    fi
     dpkg-deb -x "$deb" "$work/root"
     prefix=$work/root/usr
     ;;
   *) fail "unknown mode $mode" ;;
 esac
 
-for f in bin/quillmar share/applications/quillmar.desktop share/icons/hicolor/256x256/apps/quillmar.png \
+for f in games/quillmar share/applications/quillmar.desktop share/icons/hicolor/256x256/apps/quillmar.png \
          share/icons/hicolor/48x48/apps/quillmar.png share/quillmar/assets/Config/Index/ConfigIndex.json \
+         share/man/man6/quillmar.6.gz share/doc/quillmar/copyright share/doc/quillmar/changelog.gz \
          share/quillmar/assets/Docs/privacy.en.html share/quillmar/assets/Docs/terms.es.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
+# The payment page needs the web view helper wherever the build made one.
+helper=libexec/quillmar/quillmar-webview
+if [ -x "$build/quillmar-webview" ]; then
+  [ -x "$prefix/$helper" ] || fail "missing $helper"
+fi
+for exe in games/quillmar $helper; do
+  [ -e "$prefix/$exe" ] || continue
+  if readelf -S "$prefix/$exe" | grep -qE '\.(debug_info|symtab) '; then fail "$exe is not stripped"; fi
+done
+# Installed size, apparent bytes of every file (du -sb), with the largest parts.
+size() { du -sb "$@" 2>/dev/null | awk '{s += $1} END {printf "%.2f MiB", s / 1048576}'; }
+a=$prefix/share/quillmar/assets
+echo "installed: $(size "$prefix") in all; program $(size "$prefix/games/quillmar"), web view $(size "$prefix/$helper"), \
+pictures $(size "$a/Images"), sound $(size "$a/Sound"), templates $(size "$a/Prefabs"), configuration $(size "$a/Config"), \
+fonts $(size "$a/Fonts"), icons $(size "$prefix/share/icons")"
 grep -q '^Exec=quillmar$' "$prefix/share/applications/quillmar.desktop" || fail "desktop entry does not start quillmar"
 grep -q '^Icon=quillmar$' "$prefix/share/applications/quillmar.desktop" || fail "desktop entry names no icon"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$prefix/share/applications/quillmar.desktop"; fi
@@ -40,11 +69,11 @@ if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$pre
 # From a folder with no assets in sight, and without --assets.
 mkdir -p "$work/elsewhere"
 cd "$work/elsewhere"
-out=$("$prefix/bin/quillmar" --check-config 2>&1) || { echo "$out"; fail "--check-config failed"; }
+out=$("$prefix/games/quillmar" --check-config 2>&1) || { echo "$out"; fail "--check-config failed"; }
 echo "$out" | tail -1
 want="configuration under $(cd "$prefix/share/quillmar/assets" && pwd -P)"
 grep -qF "$want" <<<"$out" || fail "the installed program did not use its installed assets (wanted: $want)"
-"$prefix/bin/quillmar" --headless --scene Game --data-dir "$work/data" --screenshot "$work/shot.png" >"$work/run.log" 2>&1 \
+"$prefix/games/quillmar" --headless --scene Game --data-dir "$work/data" --screenshot "$work/shot.png" >"$work/run.log" 2>&1 \
   || { cat "$work/run.log"; fail "the installed program did not run headless"; }
 [ -s "$work/shot.png" ] || fail "no screenshot"
 if grep -q "missing" "$work/run.log"; then cat "$work/run.log"; fail "the installed program reported missing resources"; fi

@@ -47,12 +47,12 @@ TEST(CheckConfigFlag, ShippedDataPassesAndABrokenCopyNamesEachFault) {
     std::string text = qmtest::ReadFile(full / file);
     qmtest::WriteFile(full / file, text.substr(0, text.size() / 2));
   }
-  std::filesystem::remove(full / "Fonts/DejaVuSans-Bold.ttf");
+  std::filesystem::remove(full / "Fonts/QuillmarSans-Bold.ttf");
   qmtest::Outcome cut = RunApp("--check-config --assets " + full.string());
   EXPECT_EQ(cut.code, 1) << cut.output;
   for (const char* fault : {"template MainUI: file \"Prefabs/Menu/MainUI\" does not parse as JSON",
                             "template WinUI: file \"Prefabs/Popup/WinUI\" does not parse as JSON",
-                            "Fonts/DejaVuSans-Bold (missing)"})
+                            "Fonts/QuillmarSans-Bold (missing)"})
     EXPECT_NE(cut.output.find(fault), std::string::npos) << fault << "\n" << cut.output;
 }
 

@@ -238,6 +238,61 @@ TEST_F(Grid, AShortcutTapsItsButtonOnlyWhileNothingCoversIt) {
   EXPECT_EQ(clicked.size(), 2u);
 }
 
+// A focus scope keeps the arrows and Enter among its elements; it gives way to a dialog that
+// covers it, and waits while nothing inside takes the focus.
+TEST(Keyboard, AFocusScopeKeepsTheFocusInsideUnlessADialogCoversIt) {
+  qmtest::Harness h{{540, 960}};
+  auto& w = h.World();
+  Node* canvas = w.CreateNode("Canvas");
+  canvas->Add<eng::Canvas>();
+  Node* board = Box(w, "Board", canvas, {0, 200}, {800, 400});
+  Node* a = Box(w, "A", board, {-200, 0}, {150, 150});
+  Node* b = Box(w, "B", board, {200, 0}, {150, 150});
+  a->Add<Piece>();
+  b->Add<Piece>();
+  int plays = 0;
+  Box(w, "Play", canvas, {0, -500}, {400, 150})->Add<eng::Button>()->onClick.Add([&] { ++plays; });
+  h.Frames(1);
+  auto& input = h.Engine().Input();
+  input.SetFocusScope(board);
+  h.Driver().Key(T::KeyEnter);  // no ring yet: it appears inside, nothing is tapped
+  ASSERT_NE(input.Focused(), nullptr);
+  EXPECT_TRUE(input.Focused()->IsDescendantOf(board));
+  for (T key :
+       {T::NavigateDown, T::NavigateDown, T::NavigateLeft, T::NavigateRight, T::KeyEnter, T::NavigateDown}) {
+    h.Driver().Key(key);
+    EXPECT_TRUE(input.Focused()->IsDescendantOf(board));
+  }
+  EXPECT_EQ(plays, 0);
+  EXPECT_NE(a->Get<Piece>()->log + b->Get<Piece>()->log, "");  // Enter tapped a tile
+  // Nothing inside takes the focus for now: the keys wait rather than slip out.
+  a->SetActive(false);
+  b->SetActive(false);
+  h.Frames(1);
+  h.Driver().Key(T::NavigateDown);
+  h.Driver().Key(T::KeyEnter);
+  EXPECT_EQ(plays, 0);
+  a->SetActive(true);
+  b->SetActive(true);
+  // A dialog over everything: the focus goes to it.
+  Node* top = w.CreateNode("PopUp");
+  top->Add<eng::Canvas>()->sortingOrder = 10;
+  Box(w, "Mask", top, {0, 0}, {1080, 1920});
+  int oks = 0;
+  Box(w, "OkBtn", top, {0, 0}, {300, 120})->Add<eng::Button>()->onClick.Add([&] { ++oks; });
+  h.Frames(1);
+  h.Driver().Key(T::NavigateDown);
+  EXPECT_EQ(input.Focused(), w.Find("OkBtn"));
+  h.Driver().Key(T::KeyEnter);
+  EXPECT_EQ(oks, 1);
+  top->Destroy();
+  // Without a scope the focus goes anywhere again.
+  input.SetFocusScope(nullptr);
+  h.Frames(1);
+  for (int i = 0; i < 4 && input.Focused() != w.Find("Play"); ++i) h.Driver().Key(T::NavigateDown);
+  EXPECT_EQ(input.Focused(), w.Find("Play"));
+}
+
 // Letters typed into a field are text, not shortcuts; with Control they stay keys.
 TEST(Keyboard, KeysAreHeardExceptPlainLettersWhileEditing) {
   qmtest::Harness h;

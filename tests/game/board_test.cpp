@@ -265,6 +265,28 @@ TEST(BoardLink, ABlockedBoardIsReshuffledForFreeUntilAPairLinks) {
   EXPECT_GE(b.CheckHaveCanLink(rng), 1);
 }
 
+// Free reshuffles go on for as many tries as it takes: the count and the board are those of
+// shuffling a copy with the same random draws until a pair links. Some seeds need several
+// tries, so a search that gave up early (and mended the board) would show here.
+TEST(BoardLink, ReshufflesGoOnUntilAPairLinks) {
+  int mostNeeded = 0;
+  for (uint64_t seed = 1; seed <= 400; ++seed) {
+    Board b = Make(kBlocked);
+    Board replay = b;
+    eng::Random rng(seed), same(seed);
+    int needed = 0;
+    while (qm::FindLinkablePairs(replay.itemList()).empty() && needed < Board::MAX_RANDOM_RESHUFFLES) {
+      replay.ResetCard(same);
+      ++needed;
+    }
+    ASSERT_FALSE(qm::FindLinkablePairs(replay.itemList()).empty()) << "seed " << seed;
+    EXPECT_EQ(b.CheckHaveCanLink(rng), needed) << "seed " << seed;
+    EXPECT_EQ(b.Snapshot(), replay.Snapshot()) << "seed " << seed;
+    mostNeeded = std::max(mostNeeded, needed);
+  }
+  EXPECT_GE(mostNeeded, 3) << "no seed needed more than one try: the table shows nothing";
+}
+
 TEST(BoardLink, WithNoShufflesLeftTheBoardIsMendedSoAPairLinks) {
   Board b = Make(kBlocked);
   std::map<int32_t, int> before = Pictures(b);

@@ -224,6 +224,20 @@ TEST_F(DesktopStoreTest, RestoreRemembersNonConsumablesAcrossRuns) {
   EXPECT_EQ(store.GetLocalizedPriceString("Nothing"), "");
 }
 
+// A product owned once and no longer sold is passed over; the owned products after it in the
+// record are restored all the same.
+TEST_F(DesktopStoreTest, RestoreGoesPastOwnedProductsNoLongerSold) {
+  prefs.SetString(DesktopStore::KEY_OWNED, "RetiredPack,RemoveAds,OldTheme");
+  DesktopStore store(prefs, Language::en, &dialog);
+  std::vector<std::string> restored;
+  bool done = false;
+  store.RestorePurchases([&](IAPOperationStatus, const std::string&,
+                             const StoreProduct& p) { restored.push_back(p.productName); },
+                         [&] { done = true; });
+  EXPECT_EQ(restored, std::vector<std::string>{"RemoveAds"});
+  EXPECT_TRUE(done);
+}
+
 TEST_F(DesktopStoreTest, InitialiseReportsTheCatalogueOrFailure) {
   DesktopStore store(prefs, Language::en, &dialog);
   int products = -1;

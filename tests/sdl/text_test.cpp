@@ -16,7 +16,7 @@ using eng::DrawText;
 DrawText Label(const std::string& s, float size = 24, eng::RectF box = {0, 0, 200, 60}) {
   DrawText t;
   t.text = s;
-  t.font = "Fonts/DejaVuSans";
+  t.font = "Fonts/QuillmarSans";
   t.size = size;
   t.rect = box;
   t.color = {255, 255, 255, 255};
@@ -91,9 +91,10 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
   EXPECT_EQ(r.Stats().fallbackRuns, 0u);
   EXPECT_GT(LitPixels(*p), 200);
 
-  // Ideographs and full-width punctuation come from the fallback font. A missing glyph would
-  // draw the same box for every character, so distinct characters must differ.
-  const char* glyphs[] = {"世", "界", "，", "！"};
+  // Ideographs and full-width punctuation come from the fallback font (cut down to what the
+  // shipped texts use, so these are some of those). A missing glyph would draw the same box for
+  // every character, so distinct characters must differ.
+  const char* glyphs[] = {"準", "備", "：", "！"};
   std::vector<std::vector<uint32_t>> shots;
   for (const char* g : glyphs) {
     p->GetRenderer().Render(List({Label(g, 40)}));
@@ -106,7 +107,7 @@ TEST_F(TextTest, AccentsAndFullWidthTextGetRealGlyphs) {
       EXPECT_NE(shots[i], shots[j]) << glyphs[i] << " vs " << glyphs[j];
 
   // Mixed text measures wider than its Latin part alone.
-  EXPECT_GT(r.MeasureText(Label("Hi 世界！")).x, r.MeasureText(Label("Hi")).x + 40);
+  EXPECT_GT(r.MeasureText(Label("Hi 準備！")).x, r.MeasureText(Label("Hi")).x + 40);
 }
 
 TEST_F(TextTest, LogicalListOnAHighDpiTargetGetsFullResolutionText) {
@@ -161,7 +162,7 @@ std::pair<int, int> LitRows(const eng::OffscreenPlatform& p) {
 // those rows too, on its last line as on the others.
 TEST_F(TextTest, DescendersOfTheLastLineAreNotCut) {
   ASSERT_EQ(TTF_WasInit() || TTF_Init() == 0, true);
-  for (const char* font : {"Fonts/DejaVuSans", "Fonts/DejaVuSans-Bold"})
+  for (const char* font : {"Fonts/QuillmarSans", "Fonts/QuillmarSans-Bold"})
     for (int px = 10; px <= 40; px += 2) {
       std::string file = (AssetsDir() / (std::string(font) + ".ttf")).string();
       TTF_Font* f = TTF_OpenFont(file.c_str(), px);

@@ -165,6 +165,13 @@ TEST_F(UiManager, APopUpWithNoHidePopUpStaysVisibleUnderTheNext) {
   second->CreateAndAttachRoot("Other");
   EXPECT_TRUE(first->IsShowing());
   EXPECT_TRUE(second->IsShowing());
+  // Two pop-ups raised the camera twice; with both gone it is back at its start, not a step
+  // below where it was.
+  second->Close();
+  EXPECT_TRUE(first->IsShowing());
+  first->Close();
+  EXPECT_TRUE(ui->_StaPopUpForms.empty());
+  EXPECT_EQ(Camera()->depth, 100);
 }
 
 TEST_F(UiManager, ASecondDialogOfOneScreenTakesAnAmpersandNameAndBothClose) {

@@ -50,8 +50,8 @@ class SdlRenderer : public Renderer {
   void SetPresent(bool present) { present_ = present; }
   const RenderStats& Stats() const { return stats_; }
   // The font used when a font path is empty, and the one tried for glyphs it lacks.
-  static constexpr const char* kDefaultFont = "Fonts/DejaVuSans";
-  static constexpr const char* kFallbackFont = "Fonts/DroidSansFallbackFull";
+  static constexpr const char* kDefaultFont = "Fonts/QuillmarSans";
+  static constexpr const char* kFallbackFont = "Fonts/QuillmarFallback";
   // Drops every cached texture and font (after the window's renderer was recreated).
   void ClearCaches();
 

@@ -69,8 +69,11 @@
         return r.text();
       })
       .then(function (text) {
-        FS.writeFile("/qm-script.txt", text);
-        Module["arguments"].push("--script", "/qm-script.txt");
+        // Kept under the address's own path, so that a failure names the script it was.
+        var local = decodeURIComponent(url.pathname);
+        FS.mkdirTree(local.substring(0, local.lastIndexOf("/")) || "/");
+        FS.writeFile(local, text);
+        Module["arguments"].push("--script", local);
       })
       .catch(function (e) {
         console.error("script FAILED: cannot load " + script + ": " + e.message);
@@ -85,16 +88,21 @@
   // finger's first tap would leave the game silent; the end of a touch, a click or a key
   // resumes it, until it runs.
   if (typeof document != "undefined") {
-    var unlockEvents = ["touchend", "pointerup", "mousedown", "keydown"];
+    var unlockEvents = ["touchend", "pointerup", "click", "mousedown", "keydown"];
+    var stopUnlocking = function () {
+      unlockEvents.forEach(function (type) {
+        document.removeEventListener(type, unlockAudio, true);
+      });
+    };
     var unlockAudio = function () {
       var sdl = Module["SDL2"];
       var ctx = sdl && sdl.audioContext;
-      if (!ctx) return;
-      if (ctx.state === "suspended") ctx.resume();
-      else if (ctx.state === "running")
-        unlockEvents.forEach(function (type) {
-          document.removeEventListener(type, unlockAudio, true);
-        });
+      if (!ctx) return;  // no sound opened yet: a later gesture tries again
+      if (ctx.state === "running") stopUnlocking();
+      else if (ctx.state === "suspended")
+        ctx.resume().then(function () {
+          if (ctx.state === "running") stopUnlocking();
+        }, function () {});
     };
     unlockEvents.forEach(function (type) {
       document.addEventListener(type, unlockAudio, true);

@@ -8,6 +8,7 @@
 #include "data/save_model.h"
 #include "engine/log.h"
 #include "game/config.h"
+#include "game/outcome.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/guide_ui.h"
 #include "screens/level/hint_ui.h"
@@ -118,6 +119,7 @@ void RegisterSamples() {
   });
   FormGallery::RegisterSample("WinUI", [] {
     OpenLevel("2");
+    SaveModel::AddGold(ComputeWinGold(25, 100).total, false);  // paid as the level was won
     WinUI::Create(25, 100);
     return true;
   });

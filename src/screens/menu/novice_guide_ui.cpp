@@ -111,6 +111,9 @@ void GuideSteps::Start() {
 void GuideSteps::OnDestroy() {
   if (animator_ && listener_) animator_->onParameterChanged.Remove(listener_);
   animator_ = nullptr;
+  if (auto* engine = eng::Engine::Current();
+      engine && engine->Input().FocusScope() && engine->Input().FocusScope()->IsDescendantOf(GetNode()))
+    engine->Input().SetFocusScope(nullptr);
 }
 
 void GuideSteps::ShowStep(int step) {
@@ -118,6 +121,10 @@ void GuideSteps::ShowStep(int step) {
   eng::Node* root = GetNode();
   for (int s = 1; s <= kSteps; ++s)
     if (eng::Node* n = StepNode(root, s)) n->SetActive(s == step);
+  // While a step waits for one of its tiles the keyboard stays on them: an arrow key cannot
+  // slip to "Play" and Enter cannot leave the tutorial by accident. The last step frees it.
+  if (auto* engine = eng::Engine::Current())
+    engine->Input().SetFocusScope(step < kSteps ? StepNode(root, step) : nullptr);
   ViewUtils::SetText(root, "Board/StepCaption", MenuWord("GuideStep" + std::to_string(step)));
   ViewUtils::SetActive(root, "ErrTipLabel", step == kSteps);
   // The pointing hand sits on the next tile to tap.

@@ -454,7 +454,7 @@ TEST_F(LevelPlayTest, AHintShowsALinkablePairOnceUntilTheNextTap) {
   EXPECT_EQ(Player().gold, 900);
 }
 
-TEST_F(LevelPlayTest, AShuffleKeepsPositionsAndPicturesAndLeavesAPairThatLinks) {
+TEST_F(LevelPlayTest, AShuffleMovesThePicturesKeepsTheEmptyCellsAndLeavesAPairThatLinks) {
   Player().gold = 1000;
   auto p = OpenWith(1, {"AAB.", "DDCB", "E.FF", "GGCE"});
   auto count = [](const std::vector<int32_t>& v) {
@@ -466,6 +466,7 @@ TEST_F(LevelPlayTest, AShuffleKeepsPositionsAndPicturesAndLeavesAPairThatLinks) 
   ASSERT_EQ(p->OnClickReset(), LevelPlay::Prop::Done);
   const std::vector<int32_t> after = p->board().Snapshot();
   EXPECT_EQ(count(after), count(before));
+  EXPECT_NE(after, before);  // paid for: the pictures did move
   for (size_t k = 0; k < before.size(); ++k) EXPECT_EQ(before[k] == -1, after[k] == -1);
   EXPECT_FALSE(p->board().canLinkList().empty());
   EXPECT_EQ(Stored().itemTypeList, after);

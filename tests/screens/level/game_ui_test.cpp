@@ -377,7 +377,7 @@ TEST_F(LevelScreenTest, TheLuckyRewardOpensAfterTheConfiguredNumberOfWins) {
 TEST_F(LevelScreenTest, TheFirstBombLevelIsSpotlitOnceThenPlayableToTheWin) {
   Player().bobmGuide = false;
   const int level = FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb; });
-  const qm::LevelConfig& config = qm::Config::Instance().GetLevelConfig()[static_cast<size_t>(level - 1)];
+  const qm::LevelConfig config = qm::Config::Instance().GetLevelConfig()[static_cast<size_t>(level - 1)];
   ASSERT_EQ(config.size, "2");  // the size kBombBoard is drawn for
   ASSERT_EQ(config.moveType, 0);
   Open(level, kBombBoard);

@@ -184,6 +184,46 @@ TEST_F(MenuTest, TheHelpPageReplaysTheTutorialAndLeavesItsFlagAlone) {
   }
 }
 
+// While a step of the tutorial waits for a tile the keyboard stays on its tiles: no arrow key
+// reaches "Play" and no Enter leaves the tutorial. Its last step lets the focus go to "Play".
+TEST_F(MenuTest, WhileATutorialStepWaitsForATileTheKeyboardStaysOnTheBoard) {
+  using T = eng::InputEvent::Type;
+  qm::NoviceGuideUI::Create();
+  Settle();
+  ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item2"));
+  ASSERT_TRUE(h->Tap("NoviceGuide/Board/Step1/Item3"));
+  h->Seconds(1.2);
+  ASSERT_TRUE(h->Active("NoviceGuide/Board/Step2"));
+  eng::Node* step = h->Find("NoviceGuide/Board/Step2");
+  eng::Node* play = h->Find("NoviceGuide/OKBtn");
+  auto& input = h->Engine().Input();
+  for (T key :
+       {T::NavigateDown, T::NavigateDown, T::NavigateDown, T::KeyEnter, T::NavigateDown, T::NavigateLeft,
+        T::NavigateDown, T::KeyEnter, T::NavigateRight, T::NavigateDown, T::KeyEnter}) {
+    h->Driver().Key(key);
+    ASSERT_NE(input.Focused(), nullptr);
+    EXPECT_NE(input.Focused(), play);
+    EXPECT_TRUE(input.Focused()->IsDescendantOf(step) ||
+                input.Focused()->IsDescendantOf(h->Find("NoviceGuide/Board")))
+        << input.Focused()->Path();
+    EXPECT_EQ(levelsOpened, 0);
+    EXPECT_TRUE(Showing("NoviceGuide"));
+  }
+  // On through the steps; the last one waits for "Play", which the keyboard now reaches.
+  h->Seconds(1.2);
+  for (const char* tile : {"Step2/Item1", "Step2/Item4", "Step3/Item2", "Step3/Item3"}) {
+    eng::Node* n = h->Find(std::string("NoviceGuide/Board/") + tile);
+    if (n && n->ActiveInHierarchy()) h->Tap(n->Path());
+    h->Seconds(0.1);
+    if (std::string(tile).back() == '4' || std::string(tile).back() == '3') h->Seconds(1.2);
+  }
+  ASSERT_TRUE(h->Active("NoviceGuide/Board/Step4"));
+  for (int i = 0; i < 4 && input.Focused() != play; ++i) h->Driver().Key(T::NavigateDown);
+  EXPECT_EQ(input.Focused(), play);
+  h->Driver().Key(T::KeyEnter);
+  EXPECT_EQ(levelsOpened, 1);
+}
+
 TEST_F(MenuTest, SwitchesSurviveARestartAndShowOneImageEach) {
   qm::SettingUI::Create();
   Settle();

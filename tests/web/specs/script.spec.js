@@ -36,7 +36,7 @@ for (const { script, body, passes } of [
       expect(result).toMatch(new RegExp(`${script}: \\d+ commands passed`));
       expect(log.errors(), 'console errors').toEqual([]);
     } else {
-      expect(result).toMatch(/script FAILED: .*:2: expect LoadingScene\/Content\/Caption text "Not loading": expected "Not loading" but was "Loading…"/);
+      expect(result).toMatch(/script FAILED: .*wrong\.txt:2: expect LoadingScene\/Content\/Caption text "Not loading": expected "Not loading" but was "Loading…"/);
       expect(await page.evaluate(() => window.qmScriptResult && window.qmScriptResult.ok)).toBe(false);
     }
   });
