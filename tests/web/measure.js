@@ -193,18 +193,30 @@ async function baseline(browser, pid) {
   await ctx.close();
 }
 
-async function stillMenu(browser, pid, url) {
-  console.log('== a still main menu for 10 s; goal: callbacks skip drawing, page process CPU <= 3 % of a core');
-  const { ctx, page } = await toMenu(browser, url);
+// Ten still seconds: the frame callbacks and what each process kind costs.
+async function still(page, pid, goal) {
   await page.waitForTimeout(3000);
   await page.evaluate(() => window.qmTest.resetFrames());
   const share = await rendererShare(pid);
   const f = await page.evaluate(() => window.qmTest.frames());
   console.log(`  ${f.callbacks} frame callbacks, ${f.drawn} drawn (${f.callbacks - f.drawn} skipped drawing)`);
   for (const kind of Object.keys(share).sort()) {
-    const goal = kind === 'renderer' ? ` (goal 3 %: ${share[kind] <= 3 ? 'met' : 'MISSED'})` : '';
-    console.log(`  ${kind.padEnd(14)} ${share[kind].toFixed(1).padStart(5)} % of a core${goal}`);
+    const said = kind === 'renderer' && goal ? ` (goal 3 %: ${share[kind] <= 3 ? 'met' : 'MISSED'})` : '';
+    console.log(`  ${kind.padEnd(14)} ${share[kind].toFixed(1).padStart(5)} % of a core${said}`);
   }
+}
+
+async function stillMenu(browser, pid, url) {
+  console.log('== a still main menu for 10 s, the music playing; goal: nothing drawn, page process CPU <= 3 % of a core');
+  const { ctx, page } = await toMenu(browser, url);
+  await still(page, pid, true);
+  // The same with the music switched off in the settings, to tell the mixing from the page.
+  await game.tap(page, 'MainUI/TopArea/SetBtn');
+  await game.tap(page, 'SettingUI/Panel/Music/SwitchBtn');
+  await game.tap(page, 'SettingUI/Panel/CloseBtn');
+  await game.waitNode(page, 'SettingUI', (n) => !n || !n.active);
+  console.log('  -- the same with the music off (settings):');
+  await still(page, pid, false);
   await ctx.close();
   await baseline(browser, pid);
 }
