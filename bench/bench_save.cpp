@@ -16,8 +16,12 @@
 #include "engine/engine.h"
 #include "engine/null_platform.h"
 #include "engine/prefs.h"
+#include "spread.h"
 
 namespace {
+
+using qmbench::MicrosSince;
+using qmbench::ReportSpread;
 
 qm::ItemList Board(int rows, int cols) {
   qm::ItemList grid(static_cast<size_t>(rows + 2), std::vector<qm::Item>(static_cast<size_t>(cols + 2)));
@@ -69,18 +73,6 @@ struct ScratchStore {
     if (!dir.empty()) std::filesystem::remove_all(dir);
   }
 };
-
-// Median and 99th percentile of per-iteration times, in microseconds.
-void ReportSpread(benchmark::State& state, std::vector<double>& micros) {
-  if (micros.empty()) return;
-  std::sort(micros.begin(), micros.end());
-  state.counters["median_us"] = micros[micros.size() / 2];
-  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-}
-
-double MicrosSince(std::chrono::steady_clock::time_point t0) {
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // The main thread's cost of the save after a match: snapshot of the board, record text, and
 // the store's write, done here (arg 0: no writer thread, fsync on this thread) or handed to

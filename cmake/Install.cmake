@@ -39,8 +39,17 @@ if(TARGET quillmar-webview)
   qm_install_stripped(quillmar-webview ${CMAKE_INSTALL_LIBEXECDIR}/quillmar)
 endif()
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmar/assets
-        PATTERN licenses EXCLUDE PATTERN LICENSES.md EXCLUDE)
+# The installed resource store: the source tree's, with JSON white space dropped and pictures as
+# lossless WebP where that is smaller (tools/pack_assets.py checks every one pixel for pixel).
+# The web build and the build tree's program read the source tree's assets as they are.
+set(qm_packed_assets ${CMAKE_BINARY_DIR}/packed-assets)
+file(GLOB_RECURSE qm_asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packed-assets.stamp
+  COMMAND ${QM_DOC_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/pack_assets.py ${CMAKE_SOURCE_DIR}/assets ${qm_packed_assets}
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/packed-assets.stamp
+  DEPENDS ${qm_asset_files} ${CMAKE_SOURCE_DIR}/tools/pack_assets.py VERBATIM)
+add_custom_target(packed_assets ALL DEPENDS ${CMAKE_BINARY_DIR}/packed-assets.stamp)
+install(DIRECTORY ${qm_packed_assets}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/quillmar/assets)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/quillmar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256 512)
   install(FILES ${CMAKE_SOURCE_DIR}/dist/linux/icons/quillmar-${size}.png

@@ -20,6 +20,9 @@ if(NOT QM_SANITIZE AND NOT QM_FUZZ AND NOT EMSCRIPTEN)
                       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE>
                       $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=2>)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
+  # Code and data nothing calls stay out of the program.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
 endif()
 # Fuzzing: every library gets coverage instrumentation and the sanitizers; only the fuzz
 # targets link libFuzzer's main (fuzz/CMakeLists.txt).

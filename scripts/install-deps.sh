@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth openssl python3 python3-pil
   python3-fonttools  # tools/subset_fonts.py and its check of the shipped fonts
   lintian            # the package check of the install test
+  webp               # cwebp: tools/pack_assets.py makes the installed pictures lossless WebP
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
   nodejs chromium  # the web build's browser tests (Playwright comes from npm: tests/web)
 )

@@ -307,11 +307,12 @@ def main_ui():
 def setting_ui():
     w, h = 880, 1560
     rows = [switch_row("Sound", "Sound", 470), switch_row("Music", "Music", 320), switch_row("Notify", "Notify", 170)]
-    links = [button(n, cap, (0, y), (640, 120), BLUE, WHITE, 46) for n, cap, y in (
+    # Wide enough for the longest caption ("Conditions d'utilisation") with room at its sides.
+    links = [button(n, cap, (0, y), (720, 120), BLUE, WHITE, 46) for n, cap, y in (
         ("PrivacyBtn", "Privacy Policy", -10), ("TermsBtn", "Terms of Use", -160), ("ScoreBtn", "Rate Us", -310))]
-    share = button("ShareBtn", "Share", (0, -460), (640, 120), GREEN, WHITE, 46)
+    share = button("ShareBtn", "Share", (0, -460), (720, 120), GREEN, WHITE, 46)
     # The support mail button with the version line under it (the payment module's piece).
-    contact = {"name": "ContactUs", "template": "Prefabs/Pay/ContactUs", "rect": rect((0, -640), (640, 200))}
+    contact = {"name": "ContactUs", "template": "Prefabs/Pay/ContactUs", "rect": rect((0, -640), (720, 200))}
     # Raised a little so the card's foot stays clear of the bottom advertisement banner.
     tree = popup_root("SettingUI", [card("Panel", (w, h), (0, 40), children=[
         node("Band", rect((0, h / 2 - 80), (w - 80, 130)), [image(BAND, radius=40, ray=False)]),
@@ -334,7 +335,7 @@ def gold_not_enough_ui():
         packs.append(node("IAP_%d" % (i + 1), rect((x, y), (260, 330)), [image("#FFFFFFFF", radius=36, ray=False)],
                           [node("Pile", rect((0, 60), (200, 160)), None, stack),
                            node("Amount", rect((0, -35), (250, 60)), [text("", 26, INK, True, wrap=False)]),
-                           button("Buy", "", (0, -120), (220, 90), GOLD, GOLD_INK, 38, radius=45)]))
+                           button("Buy", "", (0, -120), (236, 90), GOLD, GOLD_INK, 34, radius=45)]))
     packs.append(button("Restore", "Restore", (0, -760), (300, 90), BLUE, WHITE, 36, active=False))
     # Raised to stay clear of the bottom advertisement banner (180 units).
     tree = popup_root("GoldNotEnoughUI", [card("Panel", (w, h), pos=(0, 60), children=[
@@ -501,8 +502,8 @@ def introduction_ui():
         cap_word = "HelpCap" + name if name == "Quit" else None
         key_rows.append(node("Key" + name, rect((0, y), (760, 60)), None, [
             node("Cap", rect((-230, 0), (290, 52)), [image("#3B2A6BFF", radius=14, ray=False)], [
-                node("Text", rect((0, 0), (280, 52)), word(cap, 30, WHITE, True, cap_word) if cap_word
-                     else [text(cap, 30, WHITE, True)])]),
+                node("Text", rect((0, 0), (280, 52)), word(cap, 28, WHITE, True, cap_word) if cap_word
+                     else [text(cap, 28, WHITE, True)])]),
             node("Text", rect((160, 0), (430, 60)), [dict(c, halign="left") if c["type"] == "Text" else c
                                                      for c in word(what, 32, INK, False, "HelpKey" + name)]),
         ]))

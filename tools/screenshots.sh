@@ -12,11 +12,12 @@ bin=$build/quillmar
 root=docs/screenshots
 # The menu's forms, the level's, the payment panels and the simulated ads and store; a name the build does not know is skipped.
 forms=(GetGoldUI ConfirmDialogUI GameUI PauseUI WinUI LoseUI RebornUI SurpriseRewardUI HintUI
-       PurchasePanel CardForm PaymentFailed SimInterstitialUI SimRewardedUI SimStoreDialogUI GameUI@bomb)
-# In a landscape window: the screens with the most words, the loading tips, a purchase toast and
-# the banner.
-landscape=(MainUI SettingUI GoldNotEnoughUI GalleryUI IntroductionUI PauseUI RebornUI GameUI@3 PurchasePanel
-           CardForm Loading@tip3 Toast@coins SimAdBannerUI)
+       PurchasePanel CardForm PaymentFailed SimInterstitialUI SimRewardedUI SimStoreDialogUI GameUI@bomb
+       Loading@tip3 Toast@coins)
+# In a landscape window: the screens with the most words, the win and lose screens, the tutorial,
+# the loading tips, a purchase toast and the banner.
+landscape=(MainUI SettingUI GoldNotEnoughUI GalleryUI IntroductionUI PauseUI WinUI LoseUI RebornUI NoviceGuide
+           GameUI@3 PurchasePanel CardForm Loading@tip3 Toast@coins SimAdBannerUI)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

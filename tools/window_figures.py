@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
-"""CPU share of the game's window on the screens that move a little or not at all.
+"""CPU share and memory of the game's window on the screens that move a little or not at all.
 
 Runs tools/window_probe on each screen, several times, and prints the median (and the spread) of
-first paint and CPU share. Every program given is measured on the same screens in turn, run
-after run, so figures taken side by side see the same machine load.
+the window's map, first paint, CPU share and resident memory. Every program given is measured on
+the same screens in turn, run after run, so figures taken side by side see the same machine load.
 
-    tools/window_figures.py --probe build/window_probe [--runs 5] [--cpu 10] PROGRAM [PROGRAM...]
+    tools/window_figures.py --probe build/window_probe [--runs 5] [--cpu 10] [--json FILE] PROGRAM...
 
 Needs an X display; without DISPLAY it starts itself again under `xvfb-run -a`. A program is
 `LABEL=PATH` or just `PATH`.
 """
 
 import argparse
+import json
 import os
 import re
 import shutil
@@ -54,11 +55,11 @@ def probe(probe_path, program, assets, args, data, settle, seconds):
     cmd = [probe_path, "--settle", str(settle), "--cpu", str(seconds), "--", program, "--assets", assets,
            "--data-dir", data, "--seed", "7"] + args
     out = subprocess.run(cmd, capture_output=True, text=True, env=dict(os.environ, SDL_AUDIODRIVER=""))
-    m = re.search(r"first_paint_ms=(-?[\d.]+) cpu_percent=(-?[\d.]+)", out.stdout)
-    if not m:
+    got = dict((k, float(v)) for k, v in re.findall(r"(\w+)=(-?[\d.]+)", out.stdout))
+    if not all(k in got for k in ("mapped_ms", "first_paint_ms", "cpu_percent", "rss_mb")):
         sys.stderr.write("window_figures: no figures from %s\n%s%s" % (" ".join(cmd), out.stdout, out.stderr))
         return None
-    return float(m.group(1)), float(m.group(2))
+    return got
 
 
 def main():
@@ -68,6 +69,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--cpu", type=float, default=10.0, help="seconds measured on a still screen")
     ap.add_argument("--screens", default=",".join(s[0] for s in SCREENS), help="comma-separated names")
+    ap.add_argument("--json", help="also write the medians here: {program: {screen: {figure: value}}}")
     ap.add_argument("programs", nargs="+")
     a = ap.parse_args()
     if not os.environ.get("DISPLAY"):
@@ -77,7 +79,7 @@ def main():
     programs = [(p.split("=", 1) if "=" in p else (os.path.basename(p), p)) for p in a.programs]
     wanted = a.screens.split(",")
     screens = [s for s in SCREENS if s[0] in wanted]
-    results = {}  # (label, screen) -> [(paint, cpu)]
+    results = {}  # (label, screen) -> [the probe's figures of each run]
     with tempfile.TemporaryDirectory(prefix="qm-window-") as tmp:
         menu_data = {}
         for label, path in programs:
@@ -93,18 +95,24 @@ def main():
                     if got:
                         results.setdefault((label, name), []).append(got)
     print("window figures: median of %d runs (min..max), %s" % (a.runs, os.uname().nodename))
-    print("%-8s %-38s %-10s %16s %22s" % ("screen", "", "program", "first paint ms", "cpu % of a core"))
+    row = "%-8s %-38s %-10s %9s %12s %24s %8s"
+    print(row % ("screen", "", "program", "mapped ms", "first paint", "cpu % of a core", "RSS MiB"))
     for name, what, _, _, _ in screens:
         for label, _ in programs:
             got = results.get((label, name), [])
             if not got:
-                print("%-8s %-38s %-10s %16s %22s" % (name, what, label, "-", "-"))
+                print(row % (name, what, label, "-", "-", "-", "-"))
                 continue
-            paint = [g[0] for g in got]
-            cpu = [g[1] for g in got]
-            print("%-8s %-38s %-10s %16.0f %9.3f (%.3f..%.3f)" % (name, what, label, statistics.median(paint),
-                                                                  statistics.median(cpu), min(cpu), max(cpu)))
-
+            med = lambda key: statistics.median(g[key] for g in got)
+            cpu = [g["cpu_percent"] for g in got]
+            print(row % (name, what, label, "%.0f" % med("mapped_ms"), "%.0f ms" % med("first_paint_ms"),
+                         "%.3f (%.3f..%.3f)" % (med("cpu_percent"), min(cpu), max(cpu)), "%.0f" % med("rss_mb")))
+    if a.json:
+        medians = {}
+        for (label, name), got in results.items():
+            medians.setdefault(label, {})[name] = {k: statistics.median(g[k] for g in got) for k in got[0]}
+        with open(a.json, "w") as f:
+            json.dump({"runs": a.runs, "figures": medians}, f, indent=1)
 
 if __name__ == "__main__":
     main()

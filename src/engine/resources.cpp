@@ -17,7 +17,8 @@ std::string& RootDir() {
 
 const std::initializer_list<const char*>& Extensions(ResourceKind kind) {
   static const std::initializer_list<const char*> text = {".json", ".txt"};
-  static const std::initializer_list<const char*> sprite = {".png", ".jpg"};
+  // WebP: the lossless copy of a picture that an install ships.
+  static const std::initializer_list<const char*> sprite = {".png", ".webp", ".jpg"};
   static const std::initializer_list<const char*> audio = {".ogg", ".wav"};
   static const std::initializer_list<const char*> tmpl = {".json"};
   static const std::initializer_list<const char*> font = {".ttf", ".otf"};

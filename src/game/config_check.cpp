@@ -125,14 +125,23 @@ class Checker {
       if (it.value().is_string()) spriteIndex_[it.key()] = it.value().get<std::string>();
   }
 
-  // The picture's file: through the sprite index, else "Images/" + name; it must be a PNG.
+  // The picture's file: through the sprite index, else "Images/" + name; it must be a PNG (or
+  // the lossless WebP an install makes of it).
   std::string PictureProblem(const std::string& name) const {
     auto it = spriteIndex_.find(name);
     std::string path = it != spriteIndex_.end() ? it->second : "Images/" + name;
-    std::string file = Find(path, {".png"});
+    std::string file = Find(path, {".png", ".webp"});
     if (file.empty()) return name + " (missing)";
-    if (!StartsWith(file, {"\x89PNG\r\n\x1a\n"})) return name + " (not a PNG)";
+    if (!StartsWith(file, {"\x89PNG\r\n\x1a\n"}) && !IsWebP(file)) return name + " (not a PNG)";
     return "";
+  }
+
+  static bool IsWebP(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[12] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == 12 && std::string_view(head, 4) == "RIFF" &&
+           std::string_view(head + 8, 4) == "WEBP";
   }
 
   // The file begins with one of the signatures.
@@ -149,10 +158,10 @@ class Checker {
   // What is wrong with the picture or font a template names ("" when nothing), as the game
   // looks them up: the path with the kind's extensions.
   std::string TemplateFileProblem(const std::string& path, bool font) const {
-    std::string file = font ? Find(path, {".ttf", ".otf"}) : Find(path, {".png", ".jpg"});
+    std::string file = font ? Find(path, {".ttf", ".otf"}) : Find(path, {".png", ".webp", ".jpg"});
     if (file.empty()) return path + " (missing)";
     bool ok = font ? StartsWith(file, {std::string_view("\0\1\0\0", 4), "OTTO", "true"})
-                   : StartsWith(file, {"\x89PNG\r\n\x1a\n", "\xff\xd8\xff"});
+                   : StartsWith(file, {"\x89PNG\r\n\x1a\n", "\xff\xd8\xff"}) || IsWebP(file);
     if (!ok) return path + (font ? " (not a font)" : " (not a picture)");
     return "";
   }

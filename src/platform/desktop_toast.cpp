@@ -35,10 +35,10 @@ void DesktopToast::Show(const std::string& text, float seconds, eng::Color color
   strip->rect.anchorMax = {0.5f, 0.0f};
   strip->rect.pivot = {0.5f, 0.0f};
   strip->rect.anchoredPosition = {0, 330};  // above the banner strip
-  strip->rect.sizeDelta = {900, 130};
+  strip->rect.sizeDelta = {900, 150};       // room for two lines of a longer text
   auto* image = strip->Add<eng::Image>();
   image->color = color;
-  image->cornerRadius = 65;
+  image->cornerRadius = 75;
   image->raycastTarget = false;
 
   eng::Node* label = world.CreateNode("Text", strip);

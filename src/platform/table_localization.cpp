@@ -188,6 +188,23 @@ void CheckSpanishMarks(const std::string& id, const std::string& text, std::vect
   }
 }
 
+// The slots a text fills in ("{0}", "{1}"): a translation must keep exactly the slots of the
+// English text, or a figure goes missing or a raw "{0}" shows.
+std::string Slots(const std::string& text) {
+  std::string slots;
+  for (const char* slot : {"{0}", "{1}"})
+    if (text.find(slot) != std::string::npos) slots += slot;
+  return slots;
+}
+
+void CheckSlots(const std::string& id, const std::string& english, const std::string& text,
+                std::vector<std::string>& faults) {
+  std::string want = Slots(english), have = Slots(text);
+  if (want != have)
+    faults.push_back(id + ": fills in " + (have.empty() ? "nothing" : have) + " where English fills in " +
+                     (want.empty() ? "nothing" : want));
+}
+
 }  // namespace
 
 int CheckLocalization(const std::string& assetsDir, std::ostream& out,
@@ -223,6 +240,18 @@ int CheckLocalization(const std::string& assetsDir, std::ostream& out,
     if (l != Language::en)
       for (const std::string& theme : themes)
         if (!table.themes.count(theme)) fault(l, "no name for the theme " + theme);
+    if (l != Language::en && tables.count(Language::en)) {
+      const WordTable& en = tables[Language::en];
+      std::vector<std::string> slots;
+      for (const auto& [key, text] : table.texts)
+        if (auto it = en.texts.find(key); it != en.texts.end())
+          CheckSlots(std::string(TextKeyName(key)), it->second, text, slots);
+      for (const NamedSection& section : kSections)
+        for (const auto& [id, text] : table.*section.texts)
+          if (auto it = (en.*section.texts).find(id); it != (en.*section.texts).end())
+            CheckSlots(section.name + ("." + id), it->second, text, slots);
+      for (const std::string& f : slots) fault(l, f);
+    }
     // The language's own typography, over every text of its table.
     auto* typography = l == Language::fr   ? &CheckFrenchSpaces
                        : l == Language::es ? &CheckSpanishMarks

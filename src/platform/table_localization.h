@@ -57,9 +57,9 @@ class TableLocalization : public LocalizationService {
 
 // Checks the three tables under assetsDir: each file exists and parses, holds every word
 // identifier with a non-empty text, names no unknown identifier, carries every service and menu
-// text that English has, names in every language but English each theme of `themes` (picture
-// names), French puts a narrow no-break space before ! ? ; and :, and Spanish opens every ! and ?
-// with ¡ and ¿. One line a fault; returns the number of faults.
+// text that English has, fills in the same "{0}" and "{1}" as the English text, names in every
+// language but English each theme of `themes` (picture names), French puts a narrow no-break space before ! ?
+// ; and :, and Spanish opens every ! and ? with ¡ and ¿. One line a fault; returns the number of faults.
 int CheckLocalization(const std::string& assetsDir, std::ostream& out,
                       const std::vector<std::string>& themes = {});
 

@@ -46,18 +46,33 @@ TEST(AutoplayFlag, PlaysLevelsThroughTheLevelScreenAndStoresTheProgress) {
 // A long run from an empty data folder, as a new player: the tutorial, the first bomb level
 // with its guide, and clocks that run out between the two taps of a pair (the revive offer
 // then covers the board and is answered first).
+// Under the sanitizers a level plays some forty times slower: that build plays past the first
+// bomb level only; the optimised build plays all two hundred.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kLongRunLevels = 40;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kLongRunLevels = 40;
+#else
+constexpr int kLongRunLevels = 200;
+#endif
+#else
+constexpr int kLongRunLevels = 200;
+#endif
+
 TEST(AutoplayFlag, TwoHundredLevelsFromAnEmptyFolderThroughTheFirstBombLevel) {
   qmtest::TempDir dir;
-  qmtest::Outcome run = RunApp("--headless --autoplay 200 --seed 19 --assets " +
+  const std::string levels = std::to_string(kLongRunLevels);
+  qmtest::Outcome run = RunApp("--headless --autoplay " + levels + " --seed 19 --assets " +
                                qmtest::AssetsDir().string() + " --data-dir " + dir.File("data"));
   ASSERT_EQ(run.code, 0) << run.output.substr(run.output.size() > 3000 ? run.output.size() - 3000 : 0);
   std::vector<std::string> lines = LevelLines(run.output);
-  ASSERT_EQ(lines.size(), 200u);
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kLongRunLevels));
   const std::string& firstBomb = lines[30];  // level 31, the table's first bomb
   EXPECT_EQ(firstBomb.rfind("level   31", 0), 0u) << firstBomb;
   EXPECT_NE(firstBomb.find("bomb yes"), std::string::npos) << firstBomb;
   EXPECT_NE(firstBomb.find(" win"), std::string::npos) << firstBomb;
-  EXPECT_NE(run.output.find("autoplay: 200 levels played"), std::string::npos);
+  EXPECT_NE(run.output.find("autoplay: " + levels + " levels played"), std::string::npos);
 }
 
 TEST(AutoplayFlag, ALevelScreenWithoutTilesFailsTheRun) {

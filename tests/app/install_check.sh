@@ -6,6 +6,7 @@
 set -euo pipefail
 mode=$1
 build=$(cd "$2" && pwd)
+source_assets=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../assets" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install_check: $*" >&2; exit 1; }
@@ -78,4 +79,21 @@ grep -qF "$want" <<<"$out" || fail "the installed program did not use its instal
 [ -s "$work/shot.png" ] || fail "no screenshot"
 if grep -q "missing" "$work/run.log"; then cat "$work/run.log"; fail "the installed program reported missing resources"; fi
 [ -f "$work/data/prefs.json" ] || fail "no preference file in the data folder"
+# As installed the game names no payment server and keeps the test route off: its coin shop says
+# payments are not available instead of offering web packs that would talk to a test server.
+printf 'frames 2\nexpect GoldNotEnoughUI/Panel/WebShop/Unavailable active true\nexpect GoldNotEnoughUI/Panel/WebShop/Pack1 active false\n' \
+  >"$work/shop.txt"
+env -u QM_PAY_IS_TEST -u QM_PAY_TEST_URL -u QM_PAY_REAL_URL "$prefix/games/quillmar" --headless --data-dir "$work/shop" \
+  --form GoldNotEnoughUI --script "$work/shop.txt" >"$work/shop.log" 2>&1 \
+  || { cat "$work/shop.log"; fail "the installed game offers payments without a live server"; }
+# The installed store is packed (JSON without white space, pictures as lossless WebP): a level
+# drawn from it must come out pixel for pixel as the build tree's program draws it from the
+# source tree's assets.
+printf 'wait 0.5\ntap SimConsent/Card/AcceptBtn\nwait 0.3\ntap MainUI/PlayBtn\nwait 0.5\ntap NoviceGuide/OKBtn\nwait 1\n' >"$work/level.txt"
+for side in installed source; do
+  if [ $side = installed ]; then exe=$prefix/games/quillmar; from=(); else exe=$build/quillmar; from=(--assets "$source_assets"); fi
+  "$exe" "${from[@]}" --headless --scene Game --seed 5 --lang en --data-dir "$work/data-$side" --script "$work/level.txt" \
+    --screenshot "$work/level-$side.png" >"$work/level-$side.log" 2>&1 || { cat "$work/level-$side.log"; fail "the level did not open ($side)"; }
+done
+cmp -s "$work/level-installed.png" "$work/level-source.png" || fail "the installed assets draw the level differently from the source tree's"
 echo "install_check $mode: ok"

@@ -258,7 +258,7 @@ TEST(BoardLink, ABlockedBoardIsReshuffledForFreeUntilAPairLinks) {
       EXPECT_FALSE(b.Link(p, q).empty());
       EXPECT_TRUE(p.x < q.x || (p.x == q.x && p.y < q.y));
     }
-    EXPECT_GE(reshuffles, 0);
+    EXPECT_EQ(reshuffles, 0);  // the holes opened a path: a board that links is left as it is
   }
   Board b = Make(kBlocked);
   eng::Random rng(2);

@@ -144,7 +144,7 @@ TEST_F(CardPayment, PickingJulyNextYearShowsAndSendsIt) {
   Play(3);
   EXPECT_EQ(credited_, 1);
   // Nothing of the card reached the log or the preference file, and the form forgot it.
-  ExpectNothingOfTheCardKept();
+  ASSERT_NO_FATAL_FAILURE(ExpectNothingOfTheCardKept());
   EXPECT_EQ(form_->capsule_cardNum->Text(), "");
   EXPECT_EQ(form_->capsule_cvc->Text(), "");
   EXPECT_FALSE(form_->year.has_value());
@@ -198,7 +198,7 @@ TEST_F(CardPayment, CloseButtonQueriesTheCardOrder) {
   EXPECT_EQ(credit_->payingOrderId, order);
   EXPECT_NE(server_->Stats().find("order_no=" + order), std::string::npos);
   EXPECT_TRUE(ctrl_->payingOrderId.empty());  // the PayPal route has no order
-  ExpectNothingOfTheCardKept();
+  ASSERT_NO_FATAL_FAILURE(ExpectNothingOfTheCardKept());
 }
 
 // Wheels by drag: a flick coasts and snaps to a whole row; a release between rows settles on

@@ -64,7 +64,7 @@ TEST_F(FBstatisticsTest, PurchaseToastsSpeakThePlayersLanguage) {
       {Language::en, "Successful purchase 500 coins!", "Successful remove ads !"},
       {Language::fr, "Achat r\u00e9ussi\u202f: 500 pi\u00e8ces\u202f!",
        "Publicit\u00e9s supprim\u00e9es\u202f!"},
-      {Language::es, "\u00a1Compra realizada: 500 monedas!", "\u00a1Anuncios eliminados!"},
+      {Language::es, "\u00a1Compra realizada: 500\u00a0monedas!", "\u00a1Anuncios eliminados!"},
   };
   for (const auto& c : cases) {
     Device::Use(std::make_unique<TableLocalization>(c.lang));

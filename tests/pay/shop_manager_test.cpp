@@ -100,8 +100,8 @@ TEST_F(WebShop, WithoutALiveServerTheButtonsSayPaymentsAreNotAvailable) {
     c.realUrl ? setenv("QM_PAY_REAL_URL", c.realUrl, 1) : unsetenv("QM_PAY_REAL_URL");
     qm::BuildSettings::Reload();
     shop_->Destroy();
-    Build();
-    ShopRoot();
+    ASSERT_TRUE(Build());
+    ASSERT_NO_FATAL_FAILURE(ShopRoot());
     device_.toast.shown.clear();
     EXPECT_EQ(qm::PaymentCtrl::Available(), c.available) << c.isTest;
     EXPECT_EQ(h_->Active("Shop/Unavailable"), !c.available) << c.isTest;

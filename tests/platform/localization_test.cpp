@@ -163,7 +163,9 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   std::string en = "{\"TextKey\": {";
   for (TextKey key : AllTextKeys()) en += "\"" + std::string(TextKeyName(key)) + "\": \"x\",";
   en.back() = '}';
-  en += ", \"Services\": {\"AdLabel\": \"Ad\"}, \"Menu\": {\"GuideStep4\": \"x\"}, \"Themes\": {}}";
+  en +=
+      ", \"Services\": {\"AdLabel\": \"Ad\"}, \"Menu\": {\"GuideStep4\": \"x\", \"Paid\": \"Paid {0}\", "
+      "\"Kept\": \"{0} of {1}\"}, \"Themes\": {}}";
   write("en", en);
   std::string fr = en;
   fr.replace(fr.find("\"WinUI_Next\": \"x\","), std::string("\"WinUI_Next\": \"x\",").size(), "");
@@ -174,9 +176,13 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
   fr.replace(fr.find("\"Services\": {\"AdLabel\": \"Ad\"}"),
              std::string("\"Services\": {\"AdLabel\": \"Ad\"}").size(),
              "\"Services\": {\"Other\": \"Pub\\u202f?\"}");
-  fr.replace(fr.find("\"Menu\": {\"GuideStep4\": \"x\"}"),
-             std::string("\"Menu\": {\"GuideStep4\": \"x\"}").size(),
-             "\"Menu\": {\"GuideStep5\": \"Trois virages: interdit\"}");
+  // A translation keeps the English text's slots: none lost, none made up.
+  std::string menu = "\"Menu\": {\"GuideStep4\": \"x\", \"Paid\": \"Paid {0}\", \"Kept\": \"{0} of {1}\"}";
+  fr.replace(fr.find(menu), menu.size(),
+             "\"Menu\": {\"GuideStep5\": \"Trois virages: interdit\", \"Paid\": \"Pay\u00e9\", "
+             "\"Kept\": \"{1} sur {0}\"}");
+  fr.replace(fr.find("\"PauseUI_Restart\": \"x\""), std::string("\"PauseUI_Restart\": \"x\"").size(),
+             "\"PauseUI_Restart\": \"x {0}\"");
   // Every configured theme is named, except in English, which keeps the configuration's names.
   fr.replace(fr.find("\"Themes\": {}"), std::string("\"Themes\": {}").size(),
              "\"Themes\": {\"fruit\": \"Fruits\", \"space\": \"Espace !\"}");
@@ -196,6 +202,8 @@ TEST(WordTables, CheckFindsEachKindOfFault) {
       "Config/Localization/fr: no text for Services.AdLabel",
       "Config/Localization/fr: no text for Menu.GuideStep4",
       "Config/Localization/fr: Menu.GuideStep5: no narrow no-break space before ':'",
+      "Config/Localization/fr: Menu.Paid: fills in nothing where English fills in {0}",
+      "Config/Localization/fr: PauseUI_Restart: fills in {0} where English fills in nothing",
   };
   for (const char* line : expected) EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   EXPECT_EQ(faults, static_cast<int>(std::size(expected))) << report;

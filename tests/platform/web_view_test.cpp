@@ -10,6 +10,7 @@
 
 #include "platform/fakes.h"
 #include "support/pay_server.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ TEST(DesktopWebView, ReportsPageStartsAndTheWindowClosing) {
   EXPECT_EQ(starts, (std::vector<std::string>{"https://127.0.0.1/pay/1", "https://x/return?a=1"}));
   EXPECT_EQ(closed, 1);
   EXPECT_FALSE(view.IsOpen());
+  EXPECT_EQ(qmtest::ZombieChildren(), std::vector<int>{}) << "the helper that ended was not reaped";
 }
 
 TEST(DesktopWebView, CloseEndsEvenAHelperThatIgnoresTheRequest) {
@@ -50,6 +52,7 @@ TEST(DesktopWebView, CloseEndsEvenAHelperThatIgnoresTheRequest) {
   view.Close();  // SIGTERM is ignored: killed after a second instead of waiting for ever
   EXPECT_FALSE(view.IsOpen());
   EXPECT_FALSE(view.UsesHelper());
+  EXPECT_EQ(qmtest::ZombieChildren(), std::vector<int>{});
 }
 
 TEST(DesktopWebView, CloseEndsTheHelperWithoutReportingAClose) {
@@ -63,6 +66,7 @@ TEST(DesktopWebView, CloseEndsTheHelperWithoutReportingAClose) {
   view.Poll();
   EXPECT_FALSE(view.IsOpen());
   EXPECT_EQ(closed, 0);
+  EXPECT_EQ(qmtest::ZombieChildren(), std::vector<int>{});
 }
 
 TEST(DesktopWebView, WithoutHelperOpensTheBrowser) {

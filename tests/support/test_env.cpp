@@ -64,4 +64,25 @@ void WriteSineWav(const std::filesystem::path& file, double seconds, int rate, d
     u16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate))));
 }
 
+std::vector<int> ZombieChildren() {
+  std::vector<int> out;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the command may hold spaces and brackets; the state follows
+    // the last ')'.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    int ppid = 0;
+    rest >> state >> ppid;
+    if (state == "Z" && ppid == getpid()) out.push_back(std::stoi(name));
+  }
+  return out;
+}
+
 }  // namespace qmtest

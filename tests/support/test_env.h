@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qmtest {
 
@@ -26,5 +27,7 @@ std::string ReadFile(const std::filesystem::path& path);
 // A mono 16-bit sine-wave WAV (peak 12000), so audio back ends know its length and have signal.
 void WriteSineWav(const std::filesystem::path& file, double seconds, int rate = 44100, double hz = 440);
 void WriteFile(const std::filesystem::path& path, const std::string& text);
+// The process ids of this process's children that have ended and not been reaped.
+std::vector<int> ZombieChildren();
 
 }  // namespace qmtest

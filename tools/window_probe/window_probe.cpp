@@ -1,9 +1,12 @@
 // Measures a program's window from outside, on an X display: when the window is mapped, when
 // its content first changes (first paint), and its process's CPU share over a stretch of time.
 //
-//   window_probe [--settle S] [--cpu S] -- PROGRAM ARGS...
+//   window_probe [--settle S] [--cpu S] [--close] -- PROGRAM ARGS...
 //
-// Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... (times from the fork).
+// Prints one line: mapped_ms=... first_paint_ms=... cpu_percent=... rss_mb=... peak_rss_mb=...
+// (times from the fork; memory at the end of the measured stretch, and its peak, in MiB).
+// With --close it then closes the window as a window manager's close button does (a
+// WM_DELETE_WINDOW message) and adds quit_ms=...: from that message to the process's end.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
@@ -67,6 +70,14 @@ double CpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A line of /proc/PID/status such as "VmRSS:  46120 kB", in MiB; -1 when it is not there.
+double StatusMiB(pid_t pid, const char* key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+  return -1;
+}
+
 std::vector<unsigned long> Grab(Display* d, Window w, int& width, int& height) {
   XWindowAttributes a;
   std::vector<unsigned long> px;
@@ -85,6 +96,7 @@ std::vector<unsigned long> Grab(Display* d, Window w, int& width, int& height) {
 
 int main(int argc, char** argv) {
   double settle = 2, cpu = 10;
+  bool close = false;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -92,6 +104,8 @@ int main(int argc, char** argv) {
       settle = std::atof(argv[++i]);
     } else if (a == "--cpu" && i + 1 < argc) {
       cpu = std::atof(argv[++i]);
+    } else if (a == "--close") {
+      close = true;
     } else if (a == "--") {
       ++i;
       break;
@@ -100,7 +114,7 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr, "usage: window_probe [--settle S] [--cpu S] -- PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: window_probe [--settle S] [--cpu S] [--close] -- PROGRAM ARGS...\n");
     return 2;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -153,7 +167,7 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
-  double percent = -1;
+  double percent = -1, rss = -1, peak = -1;
   if (painted >= 0 && cpu > 0) {
     std::this_thread::sleep_for(std::chrono::duration<double>(settle));
     double c0 = CpuSeconds(pid);
@@ -161,10 +175,34 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::duration<double>(cpu));
     double c1 = CpuSeconds(pid);
     percent = 100.0 * (c1 - c0) / (MsSince(m0) / 1000.0);
+    rss = StatusMiB(pid, "VmRSS:");
+    peak = StatusMiB(pid, "VmHWM:");
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
+  double quit = -1;
+  if (close && painted >= 0 && win) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    auto c0 = Clock::now();
+    XSendEvent(d, win, False, NoEventMask, &e);
+    XFlush(d);
+    while (MsSince(c0) < 10000 && waitpid(pid, nullptr, WNOHANG) != pid)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    quit = MsSince(c0);
+    if (quit >= 10000) quit = -1;
+  }
+  if (quit < 0) {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
   XCloseDisplay(d);
-  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f\n", mapped, painted, percent);
+  std::printf("mapped_ms=%.0f first_paint_ms=%.0f cpu_percent=%.3f rss_mb=%.1f peak_rss_mb=%.1f", mapped,
+              painted, percent, rss, peak);
+  if (close) std::printf(" quit_ms=%.0f", quit);
+  std::printf("\n");
   return painted >= 0 ? 0 : 1;
 }

@@ -202,7 +202,7 @@ SDL_Color ToSdl(Color c) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer), target_(target) {
   if (!TTF_WasInit() && TTF_Init() != 0) Log::Error(std::string("text: TTF_Init failed: ") + TTF_GetError());
-  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -488,7 +488,8 @@ SdlRenderer::Layout SdlRenderer::LayoutText(const DrawText& text) {
   // At small sizes a rendered glyph can reach a row below the line skip; the block keeps room
   // for the last line's, or its descenders would be cut.
   int bottom = lay.lineSkip;
-  for (const Run& run : lay.lines.back().runs) bottom = std::max(bottom, ascent - TTF_FontAscent(run.font) + run.h);
+  for (const Run& run : lay.lines.back().runs)
+    bottom = std::max(bottom, ascent - TTF_FontAscent(run.font) + run.h);
   lay.h = lay.lineSkip * static_cast<int>(lay.lines.size() - 1) + bottom;
   return lay;
 }

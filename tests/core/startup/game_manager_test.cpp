@@ -6,8 +6,10 @@
 
 #include "data/save_model.h"
 #include "engine/components.h"
+#include "engine/prefs.h"
 #include "game/config.h"
 #include "support/harness.h"
+#include "support/test_env.h"
 
 namespace {
 
@@ -59,34 +61,46 @@ TEST_F(GameManagerTest, GameSceneStartsOnceInOrder) {
 }
 
 // The back key and Ctrl+Q quit the same way: the frame's save point, then the end of the loop.
-TEST_F(GameManagerTest, BackKeyAndCtrlQQuitAtOnce) {
+// What was set but not yet written is in the preference file when the loop ends.
+TEST_F(GameManagerTest, BackKeyAndCtrlQQuitAtOnceAfterTheSavePoint) {
   struct Case {
     const char* name;
     std::function<void(qmtest::Harness&)> press;
     bool dialogOpen;  // the back key closes it first
     bool quits;
+    bool saved;  // the back key is a save point whether or not it quits
   };
   auto back = [](qmtest::Harness& run) { run.Back(); };
   auto ctrlQ = [](qmtest::Harness& run) { run.Driver().Press("q", true); };
   const Case cases[] = {
-      {"back", back, false, true},
-      {"back over a dialog", back, true, false},
-      {"ctrl+q", ctrlQ, false, true},
-      {"ctrl+q over a dialog", ctrlQ, true, true},
-      {"q alone", [](qmtest::Harness& run) { run.Driver().Press("q"); }, false, false},
-      {"ctrl+p", [](qmtest::Harness& run) { run.Driver().Press("p", true); }, false, false},
+      {"back", back, false, true, true},
+      {"back over a dialog", back, true, false, true},
+      {"ctrl+q", ctrlQ, false, true, true},
+      {"ctrl+q over a dialog", ctrlQ, true, true, true},
+      {"q alone", [](qmtest::Harness& run) { run.Driver().Press("q"); }, false, false, false},
+      {"ctrl+p", [](qmtest::Harness& run) { run.Driver().Press("p", true); }, false, false, false},
   };
   for (const Case& c : cases) {
     qm::GameManager::services().closeTopPopUp = [&c] { return c.dialogOpen; };
+    qmtest::TempDir dir;
     {
       qmtest::Harness run;
+      eng::PrefStore& store = run.Prefs();
+      store.Open(dir.File("prefs.json"));
+      store.StartWriter();
       qm::RegisterGameScene(run.World());
       run.LoadScene("Game");
+      run.Frames(1);
+      store.SetInt("probe", 7);  // set, and not written by its owner
       c.press(run);
       run.Frames(1);
       EXPECT_EQ(run.Engine().QuitRequested(), c.quits) << c.name;
       EXPECT_EQ(run.Log().Contains("quitting"), c.quits) << c.name;
+      eng::PrefStore disk;
+      disk.Open(dir.File("prefs.json"));
+      EXPECT_EQ(disk.GetInt("probe"), c.saved ? 7 : 0) << c.name;
     }
+    eng::PrefStore::ResetShared();
     qm::SaveModel::Reset();
     qm::Config::Reset();
   }

@@ -92,6 +92,7 @@ TEST_F(LevelScreenTest, TheWinIsPaidOnceWhateverIsTappedBeforeItsScreenOpens) {
       {"pause, then Home", pauseThen("HomeBtn")},
       {"pause, then Restart", pauseThen("ReStarBtn")},
       {"pause, then Continue", pauseThen("ContinueBtn")},
+      {"the back key", [this] { h->Back(); }},
       {"the tiles and props",
        [this] {
          for (const char* b : {"HintBtn", "ResetBtn", "ImageBtn", "ItemContent1"})
@@ -110,6 +111,8 @@ TEST_F(LevelScreenTest, TheWinIsPaidOnceWhateverIsTappedBeforeItsScreenOpens) {
     const qm::LevelPlay& play = Game()->play();
     const int32_t stars = play.score() + play.needAddStarCount() - play.addStarCount();
     const int32_t gold = qm::ComputeWinGold(stars, play.useTime()).total + 500;
+    // Paid with the level's rise: a game quit in this second (the window closed) keeps it.
+    EXPECT_EQ(Player().gold, gold);
     c.tap();
     h->Seconds(2);
     EXPECT_EQ(Player().level, 3);
@@ -521,30 +524,33 @@ TEST_F(LevelScreenTest, AMessageClosesItselfAfterTwoSecondsAndANewOneReplacesIt)
   EXPECT_EQ(Messages(*h), Shown{});
 }
 
-// A crash the moment the win screen is up, or a revive has been given, loses neither: both
-// are on disk by then, with the store's writer thread running as in the game.
+// A crash the moment the last pair is matched, the win screen is up, or a revive has been
+// given, loses none of them: each is on disk by then, with the store's writer thread running as
+// in the game.
 TEST_F(LevelScreenTest, AKillRightAfterTheWinScreenOrARevivedLevelLosesNothing) {
   const int bombLevel =
       FirstLevel([](const qm::LevelConfig& c) { return c.haveBomb && c.size == "2" && c.moveType == 0; });
+  // Level two won in twelve seconds with four stars, up to its last pair or its win screen.
+  auto winLevelTwo = [&](bool toTheScreen) {
+    Open(2, {"AABB", "....", "....", "....", "....", "...."});
+    if (!TapPair({1, 1}, {1, 2})) return false;
+    h->Seconds(12);
+    if (!TapPair({1, 3}, {1, 4})) return false;
+    for (int f = 0; toTheScreen && f < 240 && TopPopUp() != "WinUI"; ++f) h->Frames(1);
+    return !toTheScreen || TopPopUp() == "WinUI";
+  };
+  auto wonLevelTwo = [](const qm::Save& s) {
+    EXPECT_EQ(s.level, 3);
+    EXPECT_TRUE(s.currentLevel.itemTypeList.empty());
+    EXPECT_EQ(s.gold, 300 + qm::ComputeWinGold(4, 12).total);  // four stars, twelve seconds
+  };
   struct Case {
     const char* what;
     std::function<bool()> play;
     std::function<void(const qm::Save&)> check;
   } cases[] = {
-      {"win",
-       [&] {
-         Open(2, {"AABB", "....", "....", "....", "....", "...."});
-         if (!TapPair({1, 1}, {1, 2})) return false;
-         h->Seconds(12);
-         if (!TapPair({1, 3}, {1, 4})) return false;
-         for (int f = 0; f < 240 && TopPopUp() != "WinUI"; ++f) h->Frames(1);
-         return TopPopUp() == "WinUI";
-       },
-       [](const qm::Save& s) {
-         EXPECT_EQ(s.level, 3);
-         EXPECT_TRUE(s.currentLevel.itemTypeList.empty());
-         EXPECT_EQ(s.gold, 300 + qm::ComputeWinGold(4, 12).total);  // four stars, twelve seconds
-       }},
+      {"the last pair", [&] { return winLevelTwo(false); }, wonLevelTwo},
+      {"the win screen", [&] { return winLevelTwo(true); }, wonLevelTwo},
       {"revive",
        [&] {
          Player().level = bombLevel;

@@ -636,10 +636,14 @@ TEST_P(MenuWordsTest, EveryMenuWordIsInTheTablesOfTheLanguage) {
        "Frutas y verduras"},
       {"SettingUI/Panel/ContactUs/VersionTxt", "Version 0.0.0-test", "Version 0.0.0-test",
        "Versión 0.0.0-test"},
+      // The help page's desktop keys: what each does, and the keys' own names where they differ.
+      {"IntroductionUI/Panel/KeysTitle", "Keys", "Touches", "Teclas"},
+      {"IntroductionUI/Panel/Keys/KeyPause/Text", "Pause and resume", "Pause et reprise", "Pausa y reanudar"},
+      {"IntroductionUI/Panel/Keys/KeyQuit/Cap/Text", "Ctrl+Q · Esc", "Ctrl+Q · Échap", "Ctrl+Q · Esc"},
   };
   std::map<std::string, std::string> seen;  // label identifier or caption path -> text shown
   for (const char* form : {"MainUI", "SettingUI", "GoldNotEnoughUI", "GetGoldUI", "GalleryUI", "NoviceGuide",
-                           "ConfirmDialogUI"}) {
+                           "ConfirmDialogUI", "IntroductionUI"}) {
     ASSERT_TRUE(qm::FormGallery::Open(form)) << form;
     Settle();
     for (qm::MenuWordLabel* label : h->World().FindAll<qm::MenuWordLabel>(true)) {

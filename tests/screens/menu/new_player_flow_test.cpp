@@ -3,15 +3,12 @@
 // game closed mid-level and started again resumes the board. Once through the script runner
 // (taps by node path) and once by keyboard alone (arrow keys and Enter).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,28 +281,6 @@ TEST_F(NewPlayer, TheSameByKeyboardAlone) {
   PlayThrough(true);
 }
 
-// The process ids of this process's children that have ended and not been reaped.
-std::vector<int> ZombieChildren() {
-  std::vector<int> out;
-  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...: the command may hold spaces and brackets; the state follows
-    // the last ')'.
-    size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 1));
-    std::string state;
-    int ppid = 0;
-    rest >> state >> ppid;
-    if (state == "Z" && ppid == getpid()) out.push_back(std::stoi(name));
-  }
-  return out;
-}
-
 // Every program the game starts for a link is reaped as soon as it ends: none waits as a
 // zombie under the game while it plays on, until the next link.
 TEST_F(NewPlayer, ProgramsStartedForLinksAreReapedWhileTheGamePlaysOn) {
@@ -332,7 +307,7 @@ TEST_F(NewPlayer, ProgramsStartedForLinksAreReapedWhileTheGamePlaysOn) {
     ASSERT_TRUE(std::filesystem::exists(dir.File("opened.txt"))) << "the opener did not run for " << link;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     h.Seconds(0.5);
-    EXPECT_EQ(ZombieChildren(), std::vector<int>{}) << "after " << link;
+    EXPECT_EQ(qmtest::ZombieChildren(), std::vector<int>{}) << "after " << link;
     std::filesystem::remove(dir.File("opened.txt"));
   }
 }

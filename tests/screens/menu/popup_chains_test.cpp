@@ -146,6 +146,43 @@ TEST_F(PopUpChains, TheGalleryComesBackUnderEveryPopUpAboveItAndStillCloses) {
   EXPECT_TRUE(Showing("MainUI"));
 }
 
+// A coin pack bought in the shop above the gallery, and in the shop opened from the menu: the
+// shop closes, the gold-gain screen opens where it stood, and each closes back to what was under.
+TEST_F(PopUpChains, ACoinPackBoughtInTheShopClosesBackToTheScreenItWasOpenedFrom) {
+  device.store.buyAnswer = qm::IAPOperationStatus::success;
+  StartGame();
+  qm::SaveModel::GetPlayer().gold = 100;
+  ASSERT_TRUE(h->Tap("MainUI/GalleryBtn"));
+  Settle();
+  eng::Node* dear = h->Find("GalleryUI/Panel/Scroll/Content")->Child(3);
+  ASSERT_TRUE(TapInList(dear->Find("ButtonGroup/PayBtn"), "GalleryUI/Panel/Scroll"));
+  Settle();
+  ASSERT_EQ(PopUpViews(), Views{"GoldNotEnoughUI"});
+  ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/IAP_Product/IAP_1/Buy"));
+  Settle();
+  EXPECT_EQ(PopUpViews(), Views{"GetGoldUI"});
+  EXPECT_EQ(Stack(), (Views{"GalleryUI", "GetGoldUI"}));
+  ASSERT_TRUE(h->Tap("GetGoldUI"));
+  h->Seconds(0.5);
+  EXPECT_EQ(PopUpViews(), Views{"GalleryUI"});
+  EXPECT_EQ(Stack(), Views{"GalleryUI"});
+  ASSERT_TRUE(CloseTop(false, "GalleryUI"));
+  EXPECT_EQ(Stack(), Views{});
+  EXPECT_TRUE(Showing("MainUI"));
+
+  ASSERT_TRUE(h->Tap("MainUI/TopArea/ShopBtn"));
+  Settle();
+  ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/IAP_Product/IAP_2/Buy"));
+  Settle();
+  EXPECT_EQ(Stack(), Views{"GetGoldUI"});
+  h->Back();
+  h->Seconds(0.5);
+  EXPECT_EQ(Stack(), Views{});
+  EXPECT_TRUE(Showing("MainUI"));
+  EXPECT_FALSE(h->Engine().QuitRequested());
+  EXPECT_EQ(qm::SaveModel::GetPlayer().gold, 100 + 100 + 300);
+}
+
 // Settings and the introduction page open nothing above themselves; both close at once by
 // either way, and the coin shop opened from the menu does too.
 TEST_F(PopUpChains, SingleMenuPopUpsCloseByButtonAndByBackKey) {
