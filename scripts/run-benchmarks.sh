@@ -47,8 +47,23 @@ else
   echo "== window figures: skipped (no $build/window_probe or no X display)"
 fi
 
+# Installed size: apparent bytes (du -sb) of a fresh `cmake --install`, the program with its
+# resource store against the whole prefix (icons, manual page, desktop entry, package documents).
 echo "== installed size"
-bash "$root/tests/app/install_check.sh" install "$build" | grep '^installed:' | tee "$out/install.txt" || true
+if cmake --install "$build" --prefix "$out/prefix" >"$out/install.log"; then
+  (
+    cd "$out/prefix"
+    mib() { du -sbc "$@" | awk 'END {printf "%.2f", $1 / 1048576}'; }
+    exe=games/quillmar
+    [ -e "$exe" ] || exe=bin/quillmar
+    assets=share/quillmar/assets
+    parts=$(du -sb "$exe" "$assets"/* | sort -rn | awk '{n = split($2, p, "/"); printf "%s%s %.2f MiB", s, (p[n] == "quillmar" ? "program" : p[n]), $1 / 1048576; s = ", "}')
+    echo "installed: program + assets $(mib "$exe" "$assets") MiB, whole prefix $(mib .) MiB; largest first: $parts"
+  ) | tee "$out/install.txt"
+else
+  cat "$out/install.log"
+  echo "installed: cmake --install failed"
+fi
 
 machine | tee "$out/machine-after.txt"
 echo "== docs/performance.md, this run"

@@ -4,9 +4,10 @@
     tools/perf_table.py FOLDER
 
 FOLDER holds what scripts/run-benchmarks.sh leaves there: each benchmark program's JSON output
-(bench_*.json), the window figures (window.json), the installed-size line (install.txt) and the
+(bench_*.json), the window figures (window.json), the installed-size line (install.txt), and the
 machine before and after (machine-*.txt). A figure the run did not produce is shown as "-".
-The peer's column is the team's side-by-side measurement, quoted, not measured here.
+The peer's column and the before column are the team's side-by-side measurement, quoted, not
+measured here.
 """
 
 import glob
@@ -17,6 +18,18 @@ import sys
 
 BOARDS = {1: "6 × 4", 2: "8 × 5", 3: "10 × 6", 4: "12 × 7"}
 
+# Quillmar as the team measured it beside the peer, before frames were drawn only where they
+# changed and before the lean install (quoted, like the peer's column).
+BEFORE = {
+    "Window mapped, from exec": "54 ms",
+    "First paint (loading screen), from exec": "85 ms",
+    "Memory (resident) on the level screen / the menu": "45 MB",
+    "CPU, loading screen while its bar moves": "28 %",
+    "CPU, level 1 with its hint pulsing": "8.6 %",
+    "CPU, level screen, clock ticking": "0.62 %",
+    "Installed size (`make install`): program and assets / whole prefix": "61 MiB (10.9 MiB stripped)",
+}
+
 # The Reproduce column's keys, as docs/performance.md explains them.
 COMMANDS = [
     ("W", "tools/window_figures.py --probe build/window_probe --runs 3 --cpu 5 build/quillmar"),
@@ -25,7 +38,7 @@ COMMANDS = [
     ("S", "build/bench/bench_save --benchmark_filter='SaveAfterMatch/1|SaveThatWaits'"),
     ("A", "build/bench/bench_level --benchmark_filter=Autoplay"),
     ("D", "build/bench/bench_level --benchmark_filter=DuringMatch"),
-    ("I", "bash tests/app/install_check.sh install build"),
+    ("I", "cmake --install build --prefix DIR, then du -sb (scripts/run-benchmarks.sh)"),
 ]
 
 
@@ -77,13 +90,13 @@ class Table:
         return "-" if got is None or got < 0 else fmt % got
 
     def row(self, what, ours, peer, goal, key):
-        self.rows.append((what, ours, peer, goal, key))
+        self.rows.append((what, ours, BEFORE.get(what, ""), peer, goal, key))
 
     def print(self):
-        print("| What | Quillmar | Peer | Goal | Reproduce |")
-        print("|---|---|---|---|---|")
+        print("| What | Quillmar | Before | Peer | Goal | Reproduce |")
+        print("|---|---|---|---|---|---|")
         for r in self.rows:
-            print("| %s | %s | %s | %s | %s |" % r)
+            print("| %s | %s | %s | %s | %s | %s |" % r)
         print()
         for key, command in COMMANDS:
             print("%s: %s" % (key, command))
@@ -129,8 +142,9 @@ def main():
     name = "BM_LevelFrameDuringMatch/w:540/h:960/draw:0/iterations:900/repeats:5_median"
     t.row("Level frame during a match without drawing", t.counter(name, "real_time", "%.3f ms"), "", "", "D")
     installed = read_text(os.path.join(folder, "install.txt"))
-    m = re.search(r"installed: ([\d.]+ MiB) in all", installed)
-    t.row("Installed size (`make install`)", m.group(1) if m else "-", "4.2 MiB", "≤ 3.5 MiB", "I")
+    m = re.search(r"program \+ assets ([\d.]+) MiB, whole prefix ([\d.]+) MiB", installed)
+    t.row("Installed size (`make install`): program and assets / whole prefix",
+          "%s MiB / %s MiB" % m.groups() if m else "-", "4.2 MiB", "≤ 3.5 MiB", "I")
     t.print()
     if installed:
         print()
