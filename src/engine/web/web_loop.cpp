@@ -1,13 +1,14 @@
 // The main loop on emscripten_set_main_loop (the browser's animation frames). Asyncify, which
 // would let the desktop loop sleep as it is, makes the module much larger and every call a
-// little slower; the idle rule needs no sleeping anyway: a frame with nothing to do returns.
+// little slower; the idle rule needs no sleeping anyway: a frame with nothing to do returns, and
+// a longer still spell stops asking for frames at all until an event or the next task is due.
 #include "engine/web/web_loop.h"
 
 #include <SDL.h>
 #include <emscripten.h>
-#include <emscripten/eventloop.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -26,9 +27,6 @@ namespace eng::web {
 namespace {
 
 constexpr size_t kMaxTimings = 20000;
-// An idle stretch at least this long (seconds) is slept through without animation frames: even
-// frames that return at once cost the page a few percent of a core, sixty times a second.
-constexpr double kSleepAfter = 0.1;
 
 struct Loop {
   SdlWindowPlatform* platform = nullptr;
@@ -37,8 +35,13 @@ struct Loop {
   double lastStep = 0;  // seconds, the page's clock
   double idle = 0;      // seconds the engine said it may sleep after the last step
   bool painted = false;
-  long sleepTimer = 0;  // the timeout that ends a sleep, 0 while awake
+  bool paused = false;  // no animation frames asked for until an event or the wake-up timer
+  int wakeId = 0;       // the wake-up timer that counts (older ones are stale)
 };
+
+// A still spell at least this long asks the browser for no frames at all: each animation frame
+// costs the page even when it draws nothing. Shorter ones skip drawing frame by frame.
+constexpr double kPauseAfter = 0.05;
 
 Loop& TheLoop() {
   static Loop loop;
@@ -54,27 +57,31 @@ double NowSeconds() {
   return emscripten_get_now() / 1000.0;
 }
 
-// Ends a sleep: animation frames again from the next one on.
-void Wake(void* = nullptr) {
+void Wake() {
   Loop& loop = TheLoop();
-  if (!loop.sleepTimer) return;
-  emscripten_clear_timeout(loop.sleepTimer);
-  loop.sleepTimer = 0;
-  emscripten_resume_main_loop();
+  if (!loop.paused) return;
+  loop.paused = false;
+  ++loop.wakeId;
+  emscripten_resume_main_loop();  // the next animation frame runs a step
 }
 
-// Any event (input, resize, focus) ends a sleep at once, so the game answers it in the next
-// frame; the event itself stays queued for the step.
+void WakeTimer(void* id) {
+  if (reinterpret_cast<intptr_t>(id) == TheLoop().wakeId) Wake();
+}
+
+// Every event SDL takes from the page (a tap, a key, a resize, focus) wakes a paused loop.
 int WakeOnEvent(void*, SDL_Event*) {
   Wake();
-  return 1;
+  return 0;
 }
 
-// Stops asking for frames until the engine's next task is due or an event comes.
-void Sleep(double seconds) {
+// Stops asking for frames for the engine's idle time; Tick finds the time waited when it wakes.
+void Pause(double seconds) {
   Loop& loop = TheLoop();
+  loop.paused = true;
   emscripten_pause_main_loop();
-  loop.sleepTimer = emscripten_set_timeout(Wake, seconds * 1000.0, nullptr);
+  emscripten_async_call(WakeTimer, reinterpret_cast<void*>(static_cast<intptr_t>(++loop.wakeId)),
+                        static_cast<int>(seconds * 1000));
 }
 
 void Tick() {
@@ -105,7 +112,7 @@ void Tick() {
     }
   }
   loop.idle = loop.options.idleSeconds ? std::max(0.0, loop.options.idleSeconds()) : 0;
-  if (loop.idle >= kSleepAfter && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) Sleep(loop.idle);
+  if (loop.idle >= kPauseAfter && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) Pause(loop.idle);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The browser's frame loop: the page's animation frames call one engine step each. While the
-// engine is idle and no event waits, a callback returns at once, so a still page draws nothing;
-// a longer idle stops the frames until the next task is due or an event comes.
+// engine is idle and no event waits, a callback returns at once, so a still page draws nothing.
 #pragma once
 
 #include <functional>
