@@ -3,7 +3,7 @@
 // level 2 with the gold won. Sound starts at the first tap; the console stays free of errors.
 'use strict';
 const { test, expect } = require('../lib/fixtures');
-const { node, waitNode, tap, clearBoard, playTutorial, audioState } = require('../lib/game');
+const { look, node, waitNode, tap, clearBoard, playTutorial, audioState } = require('../lib/game');
 
 // Reads a counter such as "+12" or "1,250" as a number.
 const count = (text) => Number(String(text).replace(/[^0-9-]/g, ''));
@@ -52,6 +52,23 @@ test('a new player clears level 1 with taps and comes back on level 2 after a re
     expect(count((await node(page, 'GameUI/TopArea/Level/Text')).text)).toBe(2);
   });
 
+  expect(log.errors(), 'console errors').toEqual([]);
+});
+
+// Nothing moves on the main menu once it is up: the page draws no frame while it stays so, and a
+// tap afterwards is still answered at once.
+test('a still main menu draws nothing, and answers the next tap', async ({ page, server, console: log }) => {
+  await page.goto(server.url);
+  await waitNode(page, 'MainUI', undefined, 60000);
+  await tap(page, 'SimConsent/Card/AcceptBtn');
+  await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+  await page.waitForTimeout(2000); // the card's closing and the menu's own tweens end
+  await look(page, () => window.qmTest.resetFrames());
+  await page.waitForTimeout(3000);
+  const frames = await look(page, () => window.qmTest.frames());
+  expect(frames.drawn, 'frames drawn on a still menu').toBe(0);
+  await tap(page, 'MainUI/TopArea/SetBtn');
+  await waitNode(page, 'SettingUI', undefined, 5000);
   expect(log.errors(), 'console errors').toEqual([]);
 });
 
