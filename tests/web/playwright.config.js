@@ -11,6 +11,6 @@ module.exports = defineConfig({
   workers: Number(process.env.QM_WEB_WORKERS || 2),
   reporter: [['list']],
   outputDir: '../../build-web-test/results',
-  use: { browserName: 'chromium', launchOptions: launchOptions(), trace: 'off' },
+  use: { browserName: 'chromium', launchOptions: launchOptions(), trace: 'off', screenshot: 'only-on-failure' },
   projects: Object.entries(sizes).map(([name, use]) => ({ name, use })),
 });

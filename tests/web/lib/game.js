@@ -62,8 +62,17 @@ async function tapAt(page, rect) {
   else await page.mouse.click(x, y);
 }
 
+// Taps a node once it shows and has stopped moving (a pop-up's opening tween), as a player
+// waits for a button to come to rest before pressing it.
 async function tap(page, path) {
-  const n = await waitNode(page, path);
+  let n = await waitNode(page, path);
+  const rect = (m) => m && m.active && [m.x, m.y, m.w, m.h].map((v) => Math.round(v)).join(',');
+  for (let i = 0; i < 30; i++) {
+    await page.waitForTimeout(100);
+    const now = await node(page, path);
+    if (rect(now) && rect(now) === rect(n)) break;
+    n = now && now.active ? now : await waitNode(page, path);
+  }
   await tapAt(page, n);
   return n;
 }
