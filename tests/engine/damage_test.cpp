@@ -198,7 +198,9 @@ TEST(Damage, AbsurdPositionsStayInReach) {
     eng::DrawList before = Screen(), after = Screen();
     after.commands.push_back(Box(c.rect.x, c.rect.y, c.rect.w, c.rect.h));
     eng::Damage d = eng::FindDamage(before, after, Measure);
-    if (c.rect.x < 0 && c.rect.w > 0) EXPECT_TRUE(Covers(d, {0, 100, 540, 80}));
+    if (c.rect.x < 0 && c.rect.w > 0) {
+      EXPECT_TRUE(Covers(d, {0, 100, 540, 80}));
+    }
   }
 }
 
