@@ -9,7 +9,8 @@ PREFIX ?= /usr/local
 WEB_BUILD ?= build-web
 PORT ?= 8080
 
-.PHONY: all deps configure build run test bench format sanitize clean install package web web-deps web-serve
+.PHONY: all deps configure build run test bench format sanitize clean install package web web-deps web-serve \
+  web-test web-measure web-screenshots
 
 all: build
 
@@ -58,6 +59,17 @@ web: web-deps
 # Serves the page on http://127.0.0.1:$(PORT)/ (gzip, as a server would send it).
 web-serve:
 	python3 scripts/web-serve.py $(WEB_BUILD) --port $(PORT)
+
+# The web build's tests in headless Chromium (Playwright from tests/web/package-lock.json), its
+# figures (download, first paint, frame times, a still page's CPU) and its screenshots.
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && QM_WEB_DIR=$(abspath $(WEB_BUILD)) npx playwright test
+
+web-measure: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && QM_WEB_DIR=$(abspath $(WEB_BUILD)) node measure.js
+
+web-screenshots: web
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error && QM_WEB_DIR=$(abspath $(WEB_BUILD)) node screenshots.js
 
 # The web libraries in $(WEB_BUILD)/deps stay: they take the longest to build.
 clean:

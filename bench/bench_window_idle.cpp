@@ -30,7 +30,6 @@ void BM_WindowCpuShare(benchmark::State& state) {
   const double seconds = std::getenv("QM_WINDOW_SECONDS") ? std::atof(std::getenv("QM_WINDOW_SECONDS")) : 10;
   eng::Resources::SetRoot(QM_SOURCE_DIR "/assets");
   eng::WindowOptions options;
-  options.audio.driver = "dummy";
   std::string why;
   auto window = eng::CreateWindowPlatform(options, &why);
   if (!window) return state.SkipWithError(("needs a display (xvfb-run -a): " + why).c_str());

@@ -20,6 +20,7 @@ PACKAGES=(
   lintian            # the package check of the install test
   webp               # cwebp: tools/pack_assets.py makes the installed pictures lossless WebP
   libwebkit2gtk-4.1-dev  # the desktop web view helper; the game falls back to the browser without it
+  nodejs chromium  # the web build's browser tests (Playwright comes from npm: tests/web)
 )
 if [ "${1:-}" = "--web" ]; then
   PACKAGES+=(emscripten dpkg-dev chromium nodejs)

@@ -222,20 +222,52 @@ if [ ! -f "$PREFIX/include/nlohmann/json.hpp" ]; then
   }
   cp -r /usr/include/nlohmann "$PREFIX/include/"
 fi
+# The sources first, one after the other (apt keeps one download at a time).
+declare -A DIRS VERSIONS
 for pin in "${PINS[@]}"; do
   read -r name version sum <<<"$pin"
   if up_to_date "$name" "$version"; then
     echo "web-deps: $name $version up to date"
     continue
   fi
-  start=$(date +%s)
-  dir=$(fetch "$name" "$version" "$sum")
+  DIRS[$name]=$(fetch "$name" "$version" "$sum")
+  VERSIONS[$name]=$version
+done
+
+build_one() {
+  local name=$1 version=${VERSIONS[$1]} start=$SECONDS
   if [ "$name" = openssl ]; then
-    build_openssl "$dir"
+    build_openssl "${DIRS[$name]}"
   else
-    build_cmake "$name" "$dir"
+    build_cmake "$name" "${DIRS[$name]}"
   fi
   wanted_stamp "$name" "$version" >"$(stamp_of "$name")"
-  echo "web-deps: built $name $version in $(($(date +%s) - start)) s"
+  echo "web-deps: built $name $version in $((SECONDS - start)) s"
+}
+
+# Then the builds in two waves, the libraries of a wave side by side: SDL2's configuration is a
+# long row of small compiler runs, which leaves the cores to FreeType and OpenSSL meanwhile; the
+# SDL2_* libraries need SDL2 (and SDL2_ttf FreeType) installed first.
+build_wave() {
+  local -a pids=()
+  local name failed=0
+  for name in "$@"; do
+    [ -n "${DIRS[$name]:-}" ] || continue
+    build_one "$name" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || failed=1
+  done
+  [ $failed -eq 0 ] || exit 1
+}
+build_wave libsdl2 freetype openssl
+build_wave libsdl2-ttf libsdl2-image libsdl2-mixer
+for pin in "${PINS[@]}"; do
+  read -r name version _ <<<"$pin"
+  up_to_date "$name" "$version" || {
+    echo "web-deps: $name is in no build wave" >&2
+    exit 1
+  }
 done
 echo "web-deps: libraries in $PREFIX"

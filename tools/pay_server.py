@@ -11,6 +11,11 @@ and "cancel" addresses.
 prints "READY <port>" once it listens (also written to --port-file). Point the game at it with
 QM_PAY_TEST_URL=https://127.0.0.1:<port> QM_PAY_IS_TEST=1 QM_HTTP_CA_FILE=<state-dir>/cert.pem.
 
+The game's web page calls it from the browser: answers carry CORS headers for pages served from
+this machine (http or https on 127.0.0.1, localhost or [::1], any port) and for each
+--allow-origin, and the browser's preflight (OPTIONS) is answered for GET and POST with a
+Content-Type header. Other pages get no such headers, so their browser keeps the answers from them.
+
 Test switches (development only, under /_test/):
   GET /_test/mode?create=MODE&query=MODE[&times=N][&delay=S]
                                  MODE: ok refuse step slow nonjson drop missing wrongtype http500
@@ -31,6 +36,7 @@ import html
 import json
 import os
 import random
+import re
 import string
 import subprocess
 import sys
@@ -49,6 +55,10 @@ MAX_BODY = 64 * 1024
 MAX_NESTING = 32  # arrays and objects inside each other in a request body
 MAX_DELAY = 60.0  # seconds a slow answer may be told to take
 IO_TIMEOUT = 10.0  # seconds a client may take for its handshake, a request or reading an answer
+# Pages the browser may let read the answers: the web build served on this machine.
+LOOPBACK_ORIGIN = re.compile(r"^https?://(127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?$")
+CORS_METHODS = ("GET", "POST")
+CORS_HEADERS = ("content-type",)
 MODES = {"ok", "refuse", "step", "slow", "nonjson", "drop", "missing", "wrongtype", "http500", "pending"}
 
 PAYPAL_MEMBERS = ["timestamp", "nonce", "app_key", "app_user_id", "app_order_id", "amount", "callback_url"]
@@ -153,7 +163,36 @@ class Handler(BaseHTTPRequestHandler):
 
     def headers_for_every_answer(self):
         """Headers sent with every answer (one place to add more)."""
-        return {"Connection": "close"} if self.close_connection else {}
+        headers = {"Connection": "close"} if self.close_connection else {}
+        return {**headers, **self.cors_headers()}
+
+    def allowed_origin(self):
+        """The request's Origin when its page may read the answers, else None."""
+        origin = self.headers.get("Origin", "")
+        if LOOPBACK_ORIGIN.match(origin) or origin in self.server.allowed_origins:
+            return origin
+        return None
+
+    def cors_headers(self):
+        origin = self.allowed_origin()
+        # Vary: a cache must not hand one page's answer to another.
+        return {"Access-Control-Allow-Origin": origin, "Vary": "Origin"} if origin else {}
+
+    def do_OPTIONS(self):
+        """The browser's preflight before a page's POST or a GET with a Content-Type header."""
+        if self.body_or_refuse() is None:
+            return
+        method = self.headers.get("Access-Control-Request-Method", "")
+        wanted = [h.strip().lower() for h in self.headers.get("Access-Control-Request-Headers", "").split(",")
+                  if h.strip()]
+        if not self.allowed_origin() or method not in CORS_METHODS or any(h not in CORS_HEADERS for h in wanted):
+            self.send_json({"status": 0, "msg": "cross-origin request not allowed"}, code=403)
+            return
+        self.send_response(204)  # no body, and so no Content-Length either
+        for k, v in {**self.headers_for_every_answer(), "Access-Control-Allow-Methods": ", ".join(CORS_METHODS),
+                     "Access-Control-Allow-Headers": "Content-Type", "Access-Control-Max-Age": "600"}.items():
+            self.send_header(k, v)
+        self.end_headers()
 
     def log_message(self, fmt, *args):  # quiet: tests read /_test/stats instead
         if self.server.verbose:
@@ -460,6 +499,8 @@ def main():
                     help="seconds a client may take for its handshake, a request or an answer")
     ap.add_argument("--exit-with-parent", action="store_true",
                     help="end as soon as the process that started it is gone (tests)")
+    ap.add_argument("--allow-origin", action="append", default=[], metavar="ORIGIN",
+                    help="a page origin besides this machine's (scheme://host[:port]) that may call it")
     ap.add_argument("--verbose", action="store_true")
     args = ap.parse_args()
 
@@ -469,6 +510,7 @@ def main():
     server.state = State(DEFAULT_KEY, DEFAULT_SECRET)
     server.slow_seconds = server.default_slow = args.slow_seconds
     server.verbose = args.verbose
+    server.allowed_origins = set(args.allow_origin)
     server.io_timeout = args.io_timeout
     ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     ctx.load_cert_chain(cert, key)

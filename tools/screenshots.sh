@@ -13,7 +13,7 @@ root=docs/screenshots
 # The menu's forms, the level's, the payment panels and the simulated ads and store; a name the build does not know is skipped.
 forms=(GetGoldUI ConfirmDialogUI GameUI PauseUI WinUI LoseUI RebornUI SurpriseRewardUI HintUI
        PurchasePanel CardForm PaymentFailed SimInterstitialUI SimRewardedUI SimStoreDialogUI GameUI@bomb
-       Loading@tip3 Toast@coins)
+       Loading@tip3 Toast@coins WinUI@nolink)
 # In a landscape window: the screens with the most words, the win and lose screens, the tutorial,
 # the loading tips, a purchase toast and the banner.
 landscape=(MainUI SettingUI GoldNotEnoughUI GalleryUI IntroductionUI PauseUI WinUI LoseUI RebornUI NoviceGuide

@@ -205,14 +205,18 @@ CanvasScaling Compositor::Scaling(Vec2 window) {
 
 void Compositor::Layout(World& world, Vec2 window) {
   CanvasScaling s = Scaling(window);
-  std::function<void(Node&)> visit = [&](Node& n) {
-    for (size_t i = 0; i < n.ChildCount(); ++i) {
-      Node& c = *n.Child(i);
-      c.parentUnitScale_ = n.unitScale_;
-      LayoutNode(c, n.screenRect_, n.unitScale_, c.screenRect_, c.unitScale_);
-      visit(c);
+  // Plain recursion: this runs at least once a frame over the whole tree, inactive nodes too.
+  struct Walk {
+    static void Visit(Node& n) {
+      for (size_t i = 0; i < n.ChildCount(); ++i) {
+        Node& c = *n.Child(i);
+        c.parentUnitScale_ = n.unitScale_;
+        LayoutNode(c, n.screenRect_, n.unitScale_, c.screenRect_, c.unitScale_);
+        Visit(c);
+      }
     }
   };
+  auto visit = [](Node& n) { Walk::Visit(n); };
   for (size_t i = 0; i < world.RootCount(); ++i) {
     Node& root = *world.Root(i);
     root.parentUnitScale_ = {s.scale, s.scale};

@@ -152,7 +152,7 @@ bool Engine::Step(double realDt) {
       renderer.RenderRegion(drawList_, damage.rects);
     drewLastFrame_ = !damage.None();
     framesDrawn_ += drewLastFrame_ ? 1 : 0;
-    drawn_ = drawList_;
+    std::swap(drawn_, drawList_);  // the next frame composes into the old list's storage
   }
   platform_.GetAudio().Update(realDt);
 

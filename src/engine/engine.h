@@ -47,7 +47,7 @@ class Engine {
   void Layout();
   // Nodes under a window point, topmost first, from a fresh layout.
   std::vector<Node*> RaycastAll(Vec2 p);
-  const DrawList& LastDrawList() const { return drawList_; }
+  const DrawList& LastDrawList() const { return drawn_; }
   // Drawing. A frame is drawn and presented only when its picture differs from the last one
   // presented (the draw lists compare equal otherwise), so a still screen costs no drawing
   // however its nodes are touched. RequestRedraw forces the next frame to be drawn anyway, for
@@ -90,7 +90,7 @@ class Engine {
   EventSystem events_;
   InputEvents injected_, frameEvents_;
   std::vector<HitTarget> hits_;
-  DrawList drawList_, drawn_;  // this frame's picture, the last one presented
+  DrawList drawList_, drawn_;  // the picture being composed, the last one presented
   bool redrawRequested_ = false, drewLastFrame_ = false, handledInput_ = false;
   uint64_t framesDrawn_ = 0;
   Engine* previous_ = nullptr;

@@ -298,13 +298,16 @@ void World::EndBuild(Node* root) {
 }
 
 void World::Collect(std::vector<Component*>& out) const {
-  std::function<void(Node&)> visit = [&](Node& n) {
-    if (!n.ActiveInHierarchy()) return;
-    for (auto& c : n.components_)
-      if (c->enabled_ && !c->removed_ && c->awoken_) out.push_back(c.get());
-    for (auto& child : n.children_) visit(*child);
+  // Plain recursion: this runs twice a frame over the whole tree.
+  struct Walk {
+    static void Visit(const Node& n, std::vector<Component*>& out) {
+      if (!n.ActiveInHierarchy()) return;
+      for (auto& c : n.components_)
+        if (c->enabled_ && !c->removed_ && c->awoken_) out.push_back(c.get());
+      for (auto& child : n.children_) Visit(*child, out);
+    }
   };
-  for (auto& root : roots_) visit(*root);
+  for (auto& root : roots_) Walk::Visit(*root, out);
 }
 
 void World::Update(const Time& time) {

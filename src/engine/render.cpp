@@ -30,9 +30,20 @@ RectF RectF::CutTo(const RectF& o) const {
   return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
 }
 
+namespace {
+// A coordinate held far beyond any canvas before it becomes whole pixels: a template may place a
+// node at an absurd position, and such a float does not fit an int. Not-a-number goes low.
+float InReach(float v) {
+  constexpr float kFar = 1 << 24;
+  return v > -kFar ? std::min(v, kFar) : -kFar;
+}
+}  // namespace
+
 PixelRect PixelRect::Around(const RectF& r, int pad) {
-  int x0 = static_cast<int>(std::floor(r.x)) - pad, y0 = static_cast<int>(std::floor(r.y)) - pad;
-  int x1 = static_cast<int>(std::ceil(r.x + r.w)) + pad, y1 = static_cast<int>(std::ceil(r.y + r.h)) + pad;
+  int x0 = static_cast<int>(std::floor(InReach(r.x))) - pad,
+      y0 = static_cast<int>(std::floor(InReach(r.y))) - pad;
+  int x1 = static_cast<int>(std::ceil(InReach(r.x + r.w))) + pad;
+  int y1 = static_cast<int>(std::ceil(InReach(r.y + r.h))) + pad;
   return {x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -181,6 +182,26 @@ TEST(Damage, ManyScatteredChangesStayFewRectangles) {
   ASSERT_FALSE(d.full);
   EXPECT_LE(d.rects.size(), eng::kMaxDamageRects);
   for (int i = 0; i < 40; ++i) EXPECT_TRUE(Covers(d, {13 * i, 23 * i, 6, 6})) << i;
+}
+
+// A template can place a node anywhere; a position no int can hold must still give damage that
+// covers the screen's part of it, without overflowing on the way.
+TEST(Damage, AbsurdPositionsStayInReach) {
+  constexpr float kHuge = 5e13f;
+  struct Case {
+    eng::RectF rect;
+  } cases[] = {{{-kHuge, 100, 2 * kHuge, 80}}, {{0, kHuge, 540, 10}}, {{std::nanf(""), 0, 100, 100}}};
+  for (const Case& c : cases) {
+    eng::PixelRect p = eng::PixelRect::Around(c.rect, 1);
+    EXPECT_GE(p.w, 0);
+    EXPECT_GE(p.h, 0);
+    eng::DrawList before = Screen(), after = Screen();
+    after.commands.push_back(Box(c.rect.x, c.rect.y, c.rect.w, c.rect.h));
+    eng::Damage d = eng::FindDamage(before, after, Measure);
+    if (c.rect.x < 0 && c.rect.w > 0) {
+      EXPECT_TRUE(Covers(d, {0, 100, 540, 80}));
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/null_platform.h"
@@ -149,6 +150,30 @@ TEST_F(AudioTest, NoDeviceFallsBackToDummyThenToSilenceWithOneLogLine) {
   ch->Play();
   EXPECT_TRUE(ch->IsPlaying());
   EXPECT_NEAR(backend->ClipLength("Sound/short"), 0.1, 0.001);
+}
+
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// A machine without sound keeps no audio thread: SDL's audio stays shut and the sounds are
+// silent, whether the device is opened at once or beside the first frames.
+TEST_F(AudioTest, WithoutASoundDeviceNoAudioThreadIsLeftRunning) {
+  eng::AudioOptions none;
+  none.driver = "no-such-driver";  // and the fallback left as it is
+  const int threads = ThreadCount();
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "in the background" : "at once");
+    log_.Clear();
+    auto backend = background ? eng::CreateAudioInBackground(none) : eng::CreateAudio(none);
+    EXPECT_NEAR(backend->ClipLength("Sound/short"), 0.1, 0.001);  // waits for the device
+    backend->Update(0.1);
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_EQ(log_.Count("sounds are silent"), 1);
+  }
 }
 
 // The device opens beside the first frames: what channels are told meanwhile is passed on,

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The local payment server against clients that misbehave: bodies past the limit, deep JSON,
-bad test switches, and clients that stall before, during or after the handshake."""
+bad test switches, and clients that stall before, during or after the handshake; and the CORS
+answers that let the game's web page on this machine, and no other page, read what it says."""
 
 import json
 import os
@@ -20,13 +21,13 @@ IO_TIMEOUT = 1.0
 
 
 class Server:
-    def __init__(self):
+    def __init__(self, extra_args=()):
         self.dir = tempfile.TemporaryDirectory(prefix="qm-paytest-")
         port_file = os.path.join(self.dir.name, "port")
         self.proc = subprocess.Popen(
             [sys.executable, os.path.join(TOOLS, "pay_server.py"), "--port", "0", "--state-dir", self.dir.name,
              "--port-file", port_file, "--io-timeout", str(IO_TIMEOUT), "--max-seconds", "300",
-             "--exit-with-parent"], stdout=subprocess.DEVNULL)
+             "--exit-with-parent", *extra_args], stdout=subprocess.DEVNULL)
         for _ in range(500):
             if os.path.exists(port_file):
                 with open(port_file) as f:
@@ -49,8 +50,16 @@ class Server:
         return self.ctx.wrap_socket(raw, server_hostname="127.0.0.1")
 
     def get(self, path):
+        return self.ask("GET", path)
+
+    def ask(self, method, path, headers=(), body=b""):
+        """One request on a connection of its own; its (code, headers, body)."""
+        head = "%s %s HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" % (method, path)
+        head += "".join("%s: %s\r\n" % h for h in headers)
+        if body:
+            head += "Content-Length: %d\r\n" % len(body)
         with self.connect() as s:
-            s.sendall(("GET %s HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n" % path).encode())
+            s.sendall(head.encode() + b"\r\n" + body)
             return read_answers(s)[0]
 
 
@@ -228,6 +237,71 @@ class PayServerTest(unittest.TestCase):
                 took = time.monotonic() - start
                 s.close()
                 self.assertLess(took, IO_TIMEOUT + 3)
+
+
+# Origins whose pages may read the answers: the web build served on this machine.
+ALLOWED_ORIGINS = ["http://127.0.0.1:8080", "https://127.0.0.1", "http://localhost:9000", "http://[::1]:8080"]
+# Lookalikes and others: their pages get no CORS header, so their browser hides the answers.
+REFUSED_ORIGINS = ["http://example.test", "http://127.0.0.1.example.test", "http://localhost.example.test:8080",
+                   "http://127.0.0.1:8080/", "http://127.0.0.1:8080 http://example.test", "null", "file://",
+                   "http://127.0.0.2:8080"]
+
+
+class CorsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(["--allow-origin", "https://play.example.test"])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def preflight(self, origin, method="POST", wanted="content-type"):
+        headers = [("Origin", origin), ("Access-Control-Request-Method", method)]
+        if wanted:
+            headers.append(("Access-Control-Request-Headers", wanted))
+        return self.server.ask("OPTIONS", "/api/v1/payments/paypal", headers)
+
+    def test_pages_of_this_machine_and_the_named_origin_read_the_answers_and_no_other(self):
+        for origin in ALLOWED_ORIGINS + ["https://play.example.test"] + REFUSED_ORIGINS:
+            allowed = origin not in REFUSED_ORIGINS
+            with self.subTest(origin=origin):
+                code, headers, _ = self.server.ask("GET", "/api/v1/client/orders/query?order_no=x",
+                                                   [("Origin", origin), ("Content-Type", "application/json")])
+                self.assertEqual(code, 200)
+                self.assertEqual(headers.get("Access-Control-Allow-Origin"), origin if allowed else None)
+                if allowed:
+                    self.assertEqual(headers.get("Vary"), "Origin")
+                    code, headers, text = self.server.ask("POST", "/api/v1/payments/paypal",
+                                                          [("Origin", origin), ("Content-Type", "application/json")],
+                                                          signed_order())
+                    self.assertEqual(headers.get("Access-Control-Allow-Origin"), origin)
+                    self.assertEqual(json.loads(text)["status"], 1)
+        # Without an Origin (the desktop game, curl) nothing changes.
+        _, headers, _ = self.server.get("/api/v1/client/orders/query?order_no=x")
+        self.assertNotIn("Access-Control-Allow-Origin", headers)
+
+    def test_the_preflight_allows_what_the_page_sends_and_refuses_the_rest(self):
+        cases = [
+            ("http://127.0.0.1:8080", "POST", "content-type", 204),
+            ("http://localhost:9000", "GET", "Content-Type", 204),
+            ("http://127.0.0.1:8080", "POST", "", 204),
+            ("http://example.test", "POST", "content-type", 403),
+            ("http://127.0.0.1:8080", "DELETE", "content-type", 403),
+            ("http://127.0.0.1:8080", "POST", "content-type, x-secret", 403),
+        ]
+        for origin, method, wanted, code in cases:
+            with self.subTest(origin=origin, method=method, wanted=wanted):
+                got, headers, body = self.preflight(origin, method, wanted)
+                self.assertEqual(got, code)
+                if code == 204:
+                    self.assertEqual(headers.get("Access-Control-Allow-Origin"), origin)
+                    self.assertEqual(headers.get("Access-Control-Allow-Methods"), "GET, POST")
+                    self.assertEqual(headers.get("Access-Control-Allow-Headers"), "Content-Type")
+                    self.assertNotIn("Content-Length", headers)
+                    self.assertEqual(body, b"")
+                else:
+                    self.assertEqual(json.loads(body)["status"], 0)
 
 
 if __name__ == "__main__":

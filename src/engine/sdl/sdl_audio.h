@@ -1,5 +1,6 @@
 // Audio on SDL2_mixer: one mixer channel per AudioChannel, chunks cached per clip, pitch by a
-// resampled copy of the chunk. CreateAudio falls back to the dummy driver, then to silence.
+// resampled copy of the chunk. Without a sound device CreateAudio falls back to silence, which
+// keeps no thread (SDL's dummy driver would mix nothing on one, waking up all the time).
 #pragma once
 
 #include <map>
@@ -16,8 +17,8 @@ struct Mix_Chunk;
 namespace eng {
 
 struct AudioOptions {
-  std::string driver;                    // SDL audio driver to try first; empty: SDL's choice
-  std::string fallbackDriver = "dummy";  // tried when the first cannot open a device
+  std::string driver;          // SDL audio driver to try first; empty: SDL's choice
+  std::string fallbackDriver;  // tried when the first cannot open a device; empty: silence
 };
 
 class SdlAudio : public AudioBackend {
@@ -58,8 +59,8 @@ class SdlAudio : public AudioBackend {
   int allocated_ = 0, nextChannel_ = 0;
 };
 
-// SDL_mixer on a real device, else on the fallback driver, else eng::SilentAudio; each
-// fallback says so in one log line.
+// SDL_mixer on a real device, else on the fallback driver if one is named, else
+// eng::SilentAudio; each fallback says so in one log line.
 std::unique_ptr<AudioBackend> CreateAudio(const AudioOptions& options = {});
 
 // The same device chain, opened on a thread of its own so that a slow or failing device (a

@@ -194,6 +194,24 @@ SDL_BlendMode BlendFor(bool opaque, Color tint) {
   return opaque && tint.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
 }
 
+// Whether an image paints every pixel of `area` with one opaque colour, whatever was below:
+// a plain unturned fill (or the solid middle of a rounded one). An edge between pixels may
+// round either way, so it must lie a pixel beyond the area.
+bool PaintsOver(const DrawImage& d, const PixelRect& area) {
+  if (!d.sprite.empty() || d.color.a != 255 || std::fabs(d.rotationDeg) >= 1e-4f) return false;
+  if (d.fill != FillMethod::None && d.fillAmount < 1.0f) return false;
+  const bool rounded = d.cornerRadius > 0.5f;
+  const float inset = rounded ? std::min({d.cornerRadius, d.rect.w / 2, d.rect.h / 2}) + 1 : 0;
+  auto low = [&](float edge, int at) {
+    return !rounded && edge == std::floor(edge) ? edge <= at : edge + inset <= at - 1;
+  };
+  auto high = [&](float edge, int at) {
+    return !rounded && edge == std::floor(edge) ? edge >= at : edge - inset >= at + 1;
+  };
+  return low(d.rect.x, area.x) && low(d.rect.y, area.y) && high(d.rect.x + d.rect.w, area.x + area.w) &&
+         high(d.rect.y + d.rect.h, area.y + area.h);
+}
+
 SDL_Color ToSdl(Color c) {
   return {c.r, c.g, c.b, c.a};
 }
@@ -220,6 +238,9 @@ void SdlRenderer::ClearCaches() {
     if (t.tex) SDL_DestroyTexture(t.tex);
   scaled_.clear();
   scaledSizes_.clear();
+  for (auto& [k, surface] : scaleSources_)
+    if (surface) SDL_FreeSurface(surface);
+  scaleSources_.clear();
   for (auto& [k, t] : texts_)
     if (t.texture.tex) SDL_DestroyTexture(t.texture.tex);
   texts_.clear();
@@ -273,22 +294,34 @@ const SdlRenderer::Texture* SdlRenderer::ScaledSprite(const std::string& path, i
   }
   ++scaledSizes_[path];
   Texture t;
-  std::string file = Resources::FindFile(path, ResourceKind::Sprite);
-  SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
-  SDL_Surface* src = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  SDL_Surface* src = ScaleSource(path);
   SDL_Surface* dst = src ? SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
   if (dst && SDL_SoftStretchLinear(src, nullptr, dst, nullptr) == 0) {
     t.tex = SDL_CreateTextureFromSurface(renderer_, dst);
     t.w = w;
     t.h = h;
-    t.opaque = IsOpaque(src);
+    const Texture* whole = Sprite(path);
+    t.opaque = whole && whole->opaque;
     if (t.tex) SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_BLEND);
   }
   if (dst) SDL_FreeSurface(dst);
-  if (src) SDL_FreeSurface(src);
-  if (loaded) SDL_FreeSurface(loaded);
   auto& slot = scaled_[key] = t;
   return slot.tex ? &slot : nullptr;
+}
+
+SDL_Surface* SdlRenderer::ScaleSource(const std::string& path) {
+  auto it = scaleSources_.find(path);
+  if (it != scaleSources_.end()) return it->second;
+  if (scaleSources_.size() >= 256) {
+    for (auto& [k, surface] : scaleSources_)
+      if (surface) SDL_FreeSurface(surface);
+    scaleSources_.clear();
+  }
+  std::string file = Resources::FindFile(path, ResourceKind::Sprite);
+  SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
+  SDL_Surface* src = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (loaded) SDL_FreeSurface(loaded);
+  return scaleSources_[path] = src;
 }
 
 const SdlRenderer::Texture* SdlRenderer::Disc(int radius) {
@@ -824,14 +857,25 @@ void SdlRenderer::RenderList(const DrawList& list, const PixelRect* pass) {
   clips_.clear();
   pass_ = pass;
   ApplyClip();
-  // A first command that paints the whole target opaque makes clearing it a wasted pass.
+  // Whatever comes before the last opaque plain fill over the whole area (the target or the
+  // pass), the clear included, is painted over: drawing starts there.
+  const PixelRect area = pass ? *pass
+                              : PixelRect{0, 0, static_cast<int>(std::ceil(ow / scaleX_)),
+                                          static_cast<int>(std::ceil(oh / scaleY_))};
+  size_t start = 0;
   bool covered = false;
-  if (!list.commands.empty())
-    if (const auto* first = std::get_if<DrawImage>(&list.commands.front()))
-      covered = first->sprite.empty() && first->color.a == 255 && first->fill == FillMethod::None &&
-                first->cornerRadius <= 0 && std::fabs(first->rotationDeg) < 1e-4f && first->rect.x <= 0 &&
-                first->rect.y <= 0 && first->rect.x + first->rect.w >= ow / scaleX_ &&
-                first->rect.y + first->rect.h >= oh / scaleY_;
+  int depth = 0;
+  for (size_t i = 0; i < list.commands.size(); ++i) {
+    const DrawCommand& cmd = list.commands[i];
+    if (std::holds_alternative<PushClip>(cmd)) {
+      ++depth;
+    } else if (std::holds_alternative<PopClip>(cmd)) {
+      depth = std::max(0, depth - 1);
+    } else if (const auto* img = std::get_if<DrawImage>(&cmd); img && depth == 0 && PaintsOver(*img, area)) {
+      start = i;
+      covered = true;
+    }
+  }
   if (!covered) {
     SDL_SetRenderDrawColor(renderer_, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
     if (pass) {
@@ -843,7 +887,8 @@ void SdlRenderer::RenderList(const DrawList& list, const PixelRect* pass) {
       SDL_RenderClear(renderer_);
     }
   }
-  for (const DrawCommand& cmd : list.commands) {
+  for (size_t i = start; i < list.commands.size(); ++i) {
+    const DrawCommand& cmd = list.commands[i];
     if (const auto* img = std::get_if<DrawImage>(&cmd)) {
       if (!clipEmpty_ && (!pass || ImageBounds(*img).Intersects(*pass))) DrawImageCmd(*img);
     } else if (const auto* txt = std::get_if<DrawText>(&cmd)) {
@@ -900,34 +945,58 @@ void SdlRenderer::ScaledParts(const DrawImage& img, std::vector<PixelRect>& out)
 }
 
 std::vector<PixelRect> SdlRenderer::GrowPasses(const DrawList& list, std::vector<PixelRect> passes) {
-  std::vector<PixelRect> parts, clips;
+  // What may be drawn stretched, with the clip it is drawn through; looked at closely (which
+  // costs a sprite look-up) only once a pass reaches it.
+  struct Candidate {
+    const DrawImage* img = nullptr;  // null: turned text, `bounds` is all of it
+    PixelRect bounds, clip;
+    bool clipped = false, seen = false;
+  };
+  std::vector<Candidate> candidates;
+  std::vector<PixelRect> clips;
   for (const DrawCommand& cmd : list.commands) {
+    Candidate c;
     if (const auto* img = std::get_if<DrawImage>(&cmd)) {
-      size_t from = parts.size();
-      ScaledParts(*img, parts);
-      if (!clips.empty())
-        for (size_t k = from; k < parts.size(); ++k) parts[k] = parts[k].Intersect(clips.back());
+      c.img = img;
+      c.bounds = ImageBounds(*img);
     } else if (const auto* txt = std::get_if<DrawText>(&cmd)) {
-      if (std::fabs(txt->rotationDeg) > 1e-4f) {
-        PixelRect r = TextBounds(*txt, [this](const DrawText& t) { return MeasureText(t); });
-        parts.push_back(clips.empty() ? r : r.Intersect(clips.back()));
-      }
+      if (std::fabs(txt->rotationDeg) <= 1e-4f) continue;
+      c.bounds = TextBounds(*txt, [this](const DrawText& t) { return MeasureText(t); });
     } else if (const auto* push = std::get_if<PushClip>(&cmd)) {
       PixelRect r = PixelRect::Around(push->rect, 1);
       clips.push_back(clips.empty() ? r : r.Intersect(clips.back()));
-    } else if (!clips.empty()) {
-      clips.pop_back();
+      continue;
+    } else {
+      if (!clips.empty()) clips.pop_back();
+      continue;
     }
+    if (!clips.empty()) c.clip = clips.back(), c.clipped = true, c.bounds = c.bounds.Intersect(c.clip);
+    if (!c.bounds.Empty()) candidates.push_back(c);
   }
-  for (PixelRect& pass : passes)
-    for (bool grew = true; grew;) {
-      grew = false;
+  std::vector<PixelRect> parts;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (Candidate& c : candidates) {
+      if (c.seen) continue;
+      bool reached = false;
+      for (const PixelRect& pass : passes) reached = reached || c.bounds.Intersects(pass);
+      if (!reached) continue;
+      c.seen = true;
+      size_t from = parts.size();
+      if (c.img)
+        ScaledParts(*c.img, parts);
+      else
+        parts.push_back(c.bounds);
+      if (c.clipped)
+        for (size_t k = from; k < parts.size(); ++k) parts[k] = parts[k].Intersect(c.clip);
+    }
+    for (PixelRect& pass : passes)
       for (const PixelRect& p : parts)
         if (p.Intersects(pass) && !pass.Contains(p)) {
           pass = pass.Union(p);
           grew = true;
         }
-    }
+  }
   return passes;
 }
 

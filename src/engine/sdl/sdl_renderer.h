@@ -119,6 +119,9 @@ class SdlRenderer : public Renderer {
   std::unordered_map<std::string, Texture> sprites_;  // null texture: missing, placeholder drawn
   std::unordered_map<std::string, Texture> scaled_;   // "path|WxH": stretched copies (software only)
   std::unordered_map<std::string, int> scaledSizes_;  // how many sizes each path has in scaled_
+  // Decoded pictures that were stretched, so a picture that pulses is read from disk once.
+  std::unordered_map<std::string, SDL_Surface*> scaleSources_;
+  SDL_Surface* ScaleSource(const std::string& path);
   bool software_ = false;
   std::unordered_map<std::string, TTF_Font*> fonts_;  // "path@px"; null: missing
   std::unordered_map<std::string, TextEntry> texts_;

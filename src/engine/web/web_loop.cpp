@@ -1,12 +1,14 @@
 // The main loop on emscripten_set_main_loop (the browser's animation frames). Asyncify, which
 // would let the desktop loop sleep as it is, makes the module much larger and every call a
-// little slower; the idle rule needs no sleeping anyway: a frame with nothing to do returns.
+// little slower; the idle rule needs no sleeping anyway: a frame with nothing to do returns, and
+// a longer still spell stops asking for frames at all until an event or the next task is due.
 #include "engine/web/web_loop.h"
 
 #include <SDL.h>
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -33,7 +35,13 @@ struct Loop {
   double lastStep = 0;  // seconds, the page's clock
   double idle = 0;      // seconds the engine said it may sleep after the last step
   bool painted = false;
+  bool paused = false;  // no animation frames asked for until an event or the wake-up timer
+  int wakeId = 0;       // the wake-up timer that counts (older ones are stale)
 };
+
+// A still spell at least this long asks the browser for no frames at all: each animation frame
+// costs the page even when it draws nothing. Shorter ones skip drawing frame by frame.
+constexpr double kPauseAfter = 0.05;
 
 Loop& TheLoop() {
   static Loop loop;
@@ -47,6 +55,33 @@ FrameStats& MutableStats() {
 
 double NowSeconds() {
   return emscripten_get_now() / 1000.0;
+}
+
+void Wake() {
+  Loop& loop = TheLoop();
+  if (!loop.paused) return;
+  loop.paused = false;
+  ++loop.wakeId;
+  emscripten_resume_main_loop();  // the next animation frame runs a step
+}
+
+void WakeTimer(void* id) {
+  if (reinterpret_cast<intptr_t>(id) == TheLoop().wakeId) Wake();
+}
+
+// Every event SDL takes from the page (a tap, a key, a resize, focus) wakes a paused loop.
+int WakeOnEvent(void*, SDL_Event*) {
+  Wake();
+  return 0;
+}
+
+// Stops asking for frames for the engine's idle time; Tick finds the time waited when it wakes.
+void Pause(double seconds) {
+  Loop& loop = TheLoop();
+  loop.paused = true;
+  emscripten_pause_main_loop();
+  emscripten_async_call(WakeTimer, reinterpret_cast<void*>(static_cast<intptr_t>(++loop.wakeId)),
+                        static_cast<int>(seconds * 1000));
 }
 
 void Tick() {
@@ -77,6 +112,7 @@ void Tick() {
     }
   }
   loop.idle = loop.options.idleSeconds ? std::max(0.0, loop.options.idleSeconds()) : 0;
+  if (loop.idle >= kPauseAfter && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) Pause(loop.idle);
 }
 
 }  // namespace
@@ -96,6 +132,7 @@ void RunFrameLoop(SdlWindowPlatform& platform, std::function<bool(double)> step,
   loop.step = std::move(step);
   loop.options = options;
   loop.lastStep = NowSeconds();
+  SDL_AddEventWatch(WakeOnEvent, nullptr);
   // 0 frames a second: the browser's animation frames pace the loop (vsync, and none while the
   // tab is hidden). The last argument ends main here and keeps its stack.
   emscripten_set_main_loop(Tick, 0, 1);

@@ -9,6 +9,8 @@
 #include "engine/log.h"
 #include "game/config.h"
 #include "game/outcome.h"
+#include "platform/device.h"
+#include "platform/localization.h"
 #include "screens/level/game_ui.h"
 #include "screens/level/guide_ui.h"
 #include "screens/level/hint_ui.h"
@@ -123,6 +125,14 @@ void RegisterSamples() {
     WinUI::Create(25, 100);
     return true;
   });
+  // The win screen's share button on a machine with no mail program: the toast that says so.
+  FormGallery::RegisterSample("WinUI@nolink", [] {
+    OpenLevel("2");
+    SaveModel::AddGold(ComputeWinGold(25, 100).total, false);
+    WinUI::Create(25, 100);
+    Device::Say("OpenFailed");
+    return true;
+  });
   FormGallery::RegisterSample("SurpriseRewardUI", [] {
     OpenLevel("2");
     SurpriseRewardUI::Create();
@@ -135,7 +145,8 @@ void RegisterSamples() {
   });
   FormGallery::RegisterSample("HintUI", [] {
     OpenLevel("2");
-    HintUI::Create("The theme is in use");
+    // The message the theme gallery gives when the last theme in use is tapped.
+    HintUI::Create(FillIn(Device::Localization().MenuText("GalleryMinimumOne"), "1"));
     return true;
   });
 }

@@ -314,7 +314,7 @@ TEST_F(MenuTest, ThePageButtonsOpenTheShippedDocumentsAndTheConfiguredAddresses)
   ASSERT_TRUE(h->Tap("SettingUI/Panel/PrivacyBtn"));
   ASSERT_EQ(device.toast.shown.size(), 1u);
   EXPECT_EQ(device.toast.shown[0].text, qm::Device::Localization().ServiceText("OpenFailed"));
-  EXPECT_EQ(device.toast.shown[0].text, "Ninguna aplicación de este dispositivo puede abrir este enlace");
+  EXPECT_EQ(device.toast.shown[0].text, "Ninguna aplicación puede abrir este enlace");
   unsetenv("QM_SUPPORT_MAIL");
   unsetenv("QM_RATING_URL");
 }
