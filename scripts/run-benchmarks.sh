@@ -60,6 +60,7 @@ if cmake --install "$build" --prefix "$out/prefix" >"$out/install.log"; then
     parts=$(du -sb "$exe" "$assets"/* | sort -rn | awk '{n = split($2, p, "/"); printf "%s%s %.2f MiB", s, (p[n] == "quillmar" ? "program" : p[n]), $1 / 1048576; s = ", "}')
     echo "installed: program + assets $(mib "$exe" "$assets") MiB, whole prefix $(mib .) MiB; largest first: $parts"
   ) | tee "$out/install.txt"
+  rm -rf "$out/prefix"
 else
   cat "$out/install.log"
   echo "installed: cmake --install failed"
