@@ -10,6 +10,10 @@
 #include <functional>
 #include <unordered_set>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/log.h"
 #include "engine/null_platform.h"
 #include "engine/resources.h"
@@ -41,6 +45,7 @@ class SdlChannel : public AudioChannel {
       chunk_ = nullptr;
       Log::Warning(std::string("audio: cannot play ") + clip_ + ": " + Mix_GetError());
     }
+    audio_.Woken();
   }
   void Stop() override {
     Mix_HaltChannel(index_);
@@ -67,6 +72,7 @@ class SdlChannel : public AudioChannel {
  private:
   void ApplyVolume() {
     Mix_Volume(index_, mute_ ? 0 : static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+    audio_.Woken();
   }
 
   SdlAudio& audio_;
@@ -115,6 +121,44 @@ int SdlAudio::AcquireChannel() {
 void SdlAudio::ReleaseChannel(int index) {
   freeChannels_.push_back(index);
 }
+
+// The page's Web Audio output mixes on the page's own thread, silence included, as long as
+// its context runs: after a spell of nothing audible (music switched off, no sound playing) the
+// page suspends it, and resumes it as soon as something is to be heard. The spell lets the
+// last sound's tail, still in the output's buffers, play out. The desktop's device just runs.
+#ifdef __EMSCRIPTEN__
+namespace {
+constexpr double kQuietBeforeSuspend = 0.5;
+
+EM_JS(void, qm_js_audio_quiet, (int quiet), {
+  if (Module["qmAudioQuiet"]) Module["qmAudioQuiet"](quiet != 0);
+});
+}  // namespace
+
+bool SdlAudio::Audible() const {
+  for (int i = 0; i < allocated_; ++i)
+    if (Mix_Playing(i) && Mix_Volume(i, -1) > 0) return true;
+  return false;
+}
+
+void SdlAudio::Update(double realDt) {
+  quietFor_ = Audible() ? 0 : quietFor_ + realDt;
+  if (!outputQuiet_ && quietFor_ >= kQuietBeforeSuspend) {
+    outputQuiet_ = true;
+    qm_js_audio_quiet(1);
+  }
+}
+
+void SdlAudio::Woken() {
+  if (!outputQuiet_ || !Audible()) return;
+  quietFor_ = 0;
+  outputQuiet_ = false;
+  qm_js_audio_quiet(0);
+}
+#else
+void SdlAudio::Update(double /*realDt*/) {}
+void SdlAudio::Woken() {}
+#endif
 
 double SdlAudio::Seconds(const Mix_Chunk* chunk) const {
   if (!chunk || freq_ <= 0) return 0;
@@ -181,11 +225,20 @@ std::unique_ptr<AudioChannel> SdlAudio::CreateChannel() {
 
 namespace {
 
+// Frames the device asks the mixer for at a time. The page's Web Audio output calls the mixer
+// on the page's own thread once per buffer: a larger one wakes it less often, at 46 ms a
+// buffer, still quick enough for a tap's sound.
+#ifdef __EMSCRIPTEN__
+constexpr int kMixFrames = 2048;
+#else
+constexpr int kMixFrames = 1024;
+#endif
+
 // Opens SDL's audio and the mixer on the driver SDL's hint names (or SDL's own choice). Sets
 // no hints, so it may run beside the main thread. "" on success, else why it failed.
 std::string OpenMixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kMixFrames) != 0) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return why.empty() ? "cannot open" : why;

@@ -30,7 +30,7 @@ class SdlAudio : public AudioBackend {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   std::unique_ptr<AudioChannel> CreateChannel() override;
-  void Update(double /*realDt*/) override {}
+  void Update(double realDt) override;
   double ClipLength(const std::string& clip) override;
 
   // The chunk a channel plays for a clip at a pitch (cached); null when the clip is missing.
@@ -41,6 +41,9 @@ class SdlAudio : public AudioBackend {
 
   int AcquireChannel();
   void ReleaseChannel(int index);
+  // A channel started or its volume changed: in the web page the output resumes if it was
+  // suspended for the quiet.
+  void Woken();
 
  private:
   struct Pitched {
@@ -48,6 +51,7 @@ class SdlAudio : public AudioBackend {
     std::vector<unsigned char> data;  // samples the chunk points into
   };
   double Seconds(const Mix_Chunk* chunk) const;
+  bool Audible() const;  // some channel plays at a volume above 0
 
   int freq_ = 0, channels_ = 0, bytesPerFrame_ = 4;
   unsigned short format_ = 0;
@@ -57,6 +61,8 @@ class SdlAudio : public AudioBackend {
   std::unordered_set<std::string> missingLogged_;
   std::vector<int> freeChannels_;
   int allocated_ = 0, nextChannel_ = 0;
+  double quietFor_ = 0;       // seconds nothing has been audible
+  bool outputQuiet_ = false;  // the page's output is suspended for the quiet
 };
 
 // SDL_mixer on a real device, else on the fallback driver if one is named, else

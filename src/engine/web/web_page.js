@@ -87,27 +87,52 @@
   // runtime's own unlock listens once for touchstart, which Chromium does not count, so a
   // finger's first tap would leave the game silent; the end of a touch, a click or a key
   // resumes it, until it runs.
+  var stopUnlocking = null;
   if (typeof document != "undefined") {
     var unlockEvents = ["touchend", "pointerup", "click", "mousedown", "keydown"];
-    var stopUnlocking = function () {
+    stopUnlocking = function () {
       unlockEvents.forEach(function (type) {
         document.removeEventListener(type, unlockAudio, true);
       });
     };
     var unlockAudio = function () {
-      var sdl = Module["SDL2"];
-      var ctx = sdl && sdl.audioContext;
+      var ctx = audioContext();
       if (!ctx) return;  // no sound opened yet: a later gesture tries again
-      if (ctx.state === "running") stopUnlocking();
+      if (ctx.state === "running") unlocked(ctx);
       else if (ctx.state === "suspended")
         ctx.resume().then(function () {
-          if (ctx.state === "running") stopUnlocking();
+          if (ctx.state === "running") unlocked(ctx);
         }, function () {});
     };
     unlockEvents.forEach(function (type) {
       document.addEventListener(type, unlockAudio, true);
     });
   }
+  function audioContext() {
+    var sdl = Module["SDL2"];
+    return sdl && sdl.audioContext;
+  }
+  // While nothing is audible the game asks for quiet: the output is suspended, as the mixer
+  // would otherwise fill its buffers with silence on the page's thread all the time. Only once
+  // a gesture has let the sound start; before that the browser holds it anyway. Whatever
+  // resumes the context meanwhile (the runtime's own unlock on a later gesture), it is
+  // suspended again while the quiet lasts.
+  var quiet = false, audioUnlocked = false;
+  function unlocked(ctx) {
+    if (audioUnlocked) return;
+    audioUnlocked = true;
+    if (stopUnlocking) stopUnlocking();
+    ctx.addEventListener("statechange", function () {
+      if (quiet && ctx.state === "running") ctx.suspend().catch(function () {});
+    });
+    if (quiet) ctx.suspend().catch(function () {});
+  }
+  Module["qmAudioQuiet"] = function (on) {
+    quiet = on;
+    var ctx = audioContext();
+    if (!ctx || !audioUnlocked) return;
+    (on ? ctx.suspend() : ctx.resume()).catch(function () {});
+  };
 
   // ---- the first picture: the page's own loading view gives way to the game's -------------
   Module["qmFirstPaint"] = function () {

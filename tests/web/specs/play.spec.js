@@ -72,6 +72,33 @@ test('a still main menu draws nothing, and answers the next tap', async ({ page,
   expect(log.errors(), 'console errors').toEqual([]);
 });
 
+// With the music switched off nothing is audible on the menu: the sound output rests (its
+// context suspended), and it runs again for a button's sound and when the music comes back on.
+test('the sound output rests while nothing is audible', async ({ page, server, console: log }) => {
+  await page.goto(server.url);
+  await waitNode(page, 'MainUI', undefined, 60000);
+  await tap(page, 'SimConsent/Card/AcceptBtn');
+  await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+  await expect.poll(() => audioState(page), 'the music plays after the first tap').toBe('running');
+  await tap(page, 'MainUI/TopArea/SetBtn');
+  await tap(page, 'SettingUI/Panel/Music/SwitchBtn');
+  await expect.poll(() => audioState(page), 'music off, no sound').toBe('suspended');
+  // Every state the context passes through from here on.
+  await look(page, () => {
+    const ctx = window.Module.SDL2.audioContext;
+    window.qmStates = [];
+    ctx.addEventListener('statechange', () => window.qmStates.push(ctx.state));
+  });
+  await tap(page, 'SettingUI/Panel/CloseBtn');
+  await expect.poll(() => look(page, () => window.qmStates), "the button's sound").toContain('running');
+  await expect.poll(() => audioState(page), 'quiet again').toBe('suspended');
+  await tap(page, 'MainUI/TopArea/SetBtn');
+  await tap(page, 'SettingUI/Panel/Music/SwitchBtn');
+  await page.waitForTimeout(1500);
+  expect(await audioState(page), 'music back on').toBe('running');
+  expect(log.errors(), 'console errors').toEqual([]);
+});
+
 // The page speaks the browser's language; one it does not know falls back to English.
 for (const [locale, play, loading] of [
   ['fr-FR', 'Jouer', 'Chargement…'],
