@@ -136,7 +136,7 @@ class Composer {
   }
 
   std::vector<Layer> layers_;
-  const Camera* firstCamera_ = nullptr;  // the camera drawn first (lowest depth) clears the frame
+  const Camera* firstCamera_ = nullptr;        // the camera drawn first (lowest depth) clears the frame
   std::vector<PlacedText>* placed_ = nullptr;  // also collects every label drawn
 
  private:

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/compositor.h"
 #include "engine/components.h"
+#include "engine/compositor.h"
 
 namespace eng {
 namespace {
@@ -100,8 +100,8 @@ std::vector<TextFault> CheckTextFit(const World& world, Vec2 window, Renderer& m
       float room = kTextSideRoom * d.size;
       float left = ink.x - b.x, right = b.x + b.w - (ink.x + ink.w);
       if (std::min(left, right) < room - kSlack)
-        fault("comes within " + Px(std::max(0.0f, std::min(left, right))) + " px of the side of " + back->Path() +
-              " (at least " + Px(room) + ")");
+        fault("comes within " + Px(std::max(0.0f, std::min(left, right))) + " px of the side of " +
+              back->Path() + " (at least " + Px(room) + ")");
       // Rows of a list scroll past the panel around the list.
       if (!p.scrolled && (ink.y < b.y - kSlack || ink.y + ink.h > b.y + b.h + kSlack))
         fault("runs over the top or bottom of " + back->Path());

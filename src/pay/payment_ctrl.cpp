@@ -14,8 +14,8 @@
 #include "engine/time.h"
 #include "pay/pay_view.h"
 #include "pay/payment_ctrl_credit.h"
-#include "platform/digest.h"
 #include "platform/device.h"
+#include "platform/digest.h"
 #include "platform/http_client.h"
 #include "ui/ui_manager.h"
 

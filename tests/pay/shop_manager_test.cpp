@@ -90,10 +90,10 @@ TEST_F(WebShop, WithoutALiveServerTheButtonsSayPaymentsAreNotAvailable) {
   };
   std::string live = server_->BaseUrl();
   const Case cases[] = {
-      {nullptr, nullptr, false},              // as shipped
+      {nullptr, nullptr, false},               // as shipped
       {"0", "http://pay.example.org", false},  // a live server without TLS is refused
-      {"1", nullptr, true},                   // development and tests: the local server
-      {"0", live.c_str(), true},              // a live server configured
+      {"1", nullptr, true},                    // development and tests: the local server
+      {"0", live.c_str(), true},               // a live server configured
   };
   for (const Case& c : cases) {
     c.isTest ? setenv("QM_PAY_IS_TEST", c.isTest, 1) : unsetenv("QM_PAY_IS_TEST");

@@ -1,9 +1,9 @@
 // Text on the SDL renderer: glyphs appear, the cache spares unchanged frames, accents and
 // full-width text find real glyphs (falling back to the CJK font), wrapping and missing fonts.
+#include <SDL_ttf.h>
+
 #include <cstring>
 #include <vector>
-
-#include <SDL_ttf.h>
 
 #include "sdl_fixture.h"
 
@@ -173,7 +173,8 @@ TEST_F(TextTest, DescendersOfTheLastLineAreNotCut) {
       int inkTop = -1, inkBottom = -1;
       for (int y = 0; y < argb->h; ++y)
         for (int x = 0; x < argb->w; ++x)
-          if ((reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch)[x] >> 24) > 0) {
+          if ((reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch)[x] >> 24) >
+              0) {
             if (inkTop < 0) inkTop = y;
             inkBottom = y;
             break;
