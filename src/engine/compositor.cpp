@@ -216,7 +216,6 @@ void Compositor::Layout(World& world, Vec2 window) {
       }
     }
   };
-  auto visit = [](Node& n) { Walk::Visit(n); };
   for (size_t i = 0; i < world.RootCount(); ++i) {
     Node& root = *world.Root(i);
     root.parentUnitScale_ = {s.scale, s.scale};
@@ -232,7 +231,7 @@ void Compositor::Layout(World& world, Vec2 window) {
     } else {
       LayoutNode(root, s.area, {s.scale, s.scale}, root.screenRect_, root.unitScale_);
     }
-    visit(root);
+    Walk::Visit(root);
   }
 }
 

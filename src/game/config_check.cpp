@@ -132,27 +132,26 @@ class Checker {
     std::string path = it != spriteIndex_.end() ? it->second : "Images/" + name;
     std::string file = Find(path, {".png", ".webp"});
     if (file.empty()) return name + " (missing)";
-    if (!StartsWith(file, {"\x89PNG\r\n\x1a\n"}) && !IsWebP(file)) return name + " (not a PNG)";
+    std::string head = Head(file);
+    if (!StartsWith(head, {"\x89PNG\r\n\x1a\n"}) && !IsWebP(head)) return name + " (not a PNG)";
     return "";
   }
 
-  static bool IsWebP(const std::string& file) {
+  // The first bytes of a file, enough for every signature looked for here.
+  static std::string Head(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     char head[12] = {};
     in.read(head, sizeof head);
-    return in.gcount() == 12 && std::string_view(head, 4) == "RIFF" &&
-           std::string_view(head + 8, 4) == "WEBP";
+    return std::string(head, static_cast<size_t>(in.gcount()));
   }
-
-  // The file begins with one of the signatures.
-  static bool StartsWith(const std::string& file, std::initializer_list<std::string_view> signatures) {
-    std::ifstream in(file, std::ios::binary);
-    char head[8] = {};
-    in.read(head, sizeof head);
-    std::string_view got(head, static_cast<size_t>(in.gcount()));
+  // The head begins with one of the signatures.
+  static bool StartsWith(std::string_view head, std::initializer_list<std::string_view> signatures) {
     for (std::string_view sig : signatures)
-      if (got.substr(0, sig.size()) == sig) return true;
+      if (head.substr(0, sig.size()) == sig) return true;
     return false;
+  }
+  static bool IsWebP(std::string_view head) {
+    return head.size() == 12 && head.substr(0, 4) == "RIFF" && head.substr(8, 4) == "WEBP";
   }
 
   // What is wrong with the picture or font a template names ("" when nothing), as the game
@@ -160,8 +159,9 @@ class Checker {
   std::string TemplateFileProblem(const std::string& path, bool font) const {
     std::string file = font ? Find(path, {".ttf", ".otf"}) : Find(path, {".png", ".webp", ".jpg"});
     if (file.empty()) return path + " (missing)";
-    bool ok = font ? StartsWith(file, {std::string_view("\0\1\0\0", 4), "OTTO", "true"})
-                   : StartsWith(file, {"\x89PNG\r\n\x1a\n", "\xff\xd8\xff"}) || IsWebP(file);
+    std::string head = Head(file);
+    bool ok = font ? StartsWith(head, {std::string_view("\0\1\0\0", 4), "OTTO", "true"})
+                   : StartsWith(head, {"\x89PNG\r\n\x1a\n", "\xff\xd8\xff"}) || IsWebP(head);
     if (!ok) return path + (font ? " (not a font)" : " (not a picture)");
     return "";
   }

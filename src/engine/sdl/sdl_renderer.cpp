@@ -238,9 +238,7 @@ void SdlRenderer::ClearCaches() {
     if (t.tex) SDL_DestroyTexture(t.tex);
   scaled_.clear();
   scaledSizes_.clear();
-  for (auto& [k, surface] : scaleSources_)
-    if (surface) SDL_FreeSurface(surface);
-  scaleSources_.clear();
+  FreeScaleSources();
   for (auto& [k, t] : texts_)
     if (t.texture.tex) SDL_DestroyTexture(t.texture.tex);
   texts_.clear();
@@ -309,14 +307,16 @@ const SdlRenderer::Texture* SdlRenderer::ScaledSprite(const std::string& path, i
   return slot.tex ? &slot : nullptr;
 }
 
+void SdlRenderer::FreeScaleSources() {
+  for (auto& [k, surface] : scaleSources_)
+    if (surface) SDL_FreeSurface(surface);
+  scaleSources_.clear();
+}
+
 SDL_Surface* SdlRenderer::ScaleSource(const std::string& path) {
   auto it = scaleSources_.find(path);
   if (it != scaleSources_.end()) return it->second;
-  if (scaleSources_.size() >= 256) {
-    for (auto& [k, surface] : scaleSources_)
-      if (surface) SDL_FreeSurface(surface);
-    scaleSources_.clear();
-  }
+  if (scaleSources_.size() >= 256) FreeScaleSources();
   std::string file = Resources::FindFile(path, ResourceKind::Sprite);
   SDL_Surface* loaded = file.empty() ? nullptr : IMG_Load(file.c_str());
   SDL_Surface* src = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
@@ -970,7 +970,11 @@ std::vector<PixelRect> SdlRenderer::GrowPasses(const DrawList& list, std::vector
       if (!clips.empty()) clips.pop_back();
       continue;
     }
-    if (!clips.empty()) c.clip = clips.back(), c.clipped = true, c.bounds = c.bounds.Intersect(c.clip);
+    if (!clips.empty()) {
+      c.clip = clips.back();
+      c.clipped = true;
+      c.bounds = c.bounds.Intersect(c.clip);
+    }
     if (!c.bounds.Empty()) candidates.push_back(c);
   }
   std::vector<PixelRect> parts;

@@ -122,6 +122,7 @@ class SdlRenderer : public Renderer {
   // Decoded pictures that were stretched, so a picture that pulses is read from disk once.
   std::unordered_map<std::string, SDL_Surface*> scaleSources_;
   SDL_Surface* ScaleSource(const std::string& path);
+  void FreeScaleSources();
   bool software_ = false;
   std::unordered_map<std::string, TTF_Font*> fonts_;  // "path@px"; null: missing
   std::unordered_map<std::string, TextEntry> texts_;

@@ -18,6 +18,7 @@
 namespace {
 
 using qmtest::MenuTest;
+using Views = std::vector<std::string>;
 
 class PopUpChains : public MenuTest {
  protected:
@@ -72,6 +73,20 @@ class PopUpChains : public MenuTest {
       ADD_FAILURE() << "the tap met " << (r.hit ? r.hit->Path() : std::string("nothing"));
     return r.hit && r.hit->IsDescendantOf(node);
   }
+  // Taps a theme the player cannot afford (the fourth, 300 gold): the coin shop opens above the gallery.
+  bool TapATooDearTheme() {
+    eng::Node* dear = h->Find("GalleryUI/Panel/Scroll/Content")->Child(3);
+    if (!TapInList(dear->Find("ButtonGroup/PayBtn"), "GalleryUI/Panel/Scroll")) return false;
+    Settle();
+    return true;
+  }
+  // The gold-gain screen above the gallery, tapped away: the gallery alone is left.
+  void TapTheGoldGainAwayBackToTheGallery() {
+    ASSERT_TRUE(h->Tap("GetGoldUI"));
+    h->Seconds(0.5);
+    EXPECT_EQ(PopUpViews(), Views{"GalleryUI"});
+    EXPECT_EQ(Stack(), Views{"GalleryUI"});
+  }
   // One step down: the close button of the view on top, or the back key.
   bool CloseTop(bool byBackKey, const std::string& view) {
     if (byBackKey)
@@ -83,8 +98,6 @@ class PopUpChains : public MenuTest {
   }
 };
 
-using Views = std::vector<std::string>;
-
 TEST_F(PopUpChains, ThemesThenTheShopForATooDearThemeCloseAllTheWayDown) {
   StartGame();
   for (bool byBackKey : {false, true}) {
@@ -92,9 +105,7 @@ TEST_F(PopUpChains, ThemesThenTheShopForATooDearThemeCloseAllTheWayDown) {
     qm::SaveModel::GetPlayer().gold = 100;
     ASSERT_TRUE(h->Tap("MainUI/GalleryBtn"));
     Settle();
-    eng::Node* dear = h->Find("GalleryUI/Panel/Scroll/Content")->Child(3);  // 300 gold
-    ASSERT_TRUE(TapInList(dear->Find("ButtonGroup/PayBtn"), "GalleryUI/Panel/Scroll"));
-    Settle();
+    ASSERT_TRUE(TapATooDearTheme());
     EXPECT_EQ(PopUpViews(), Views{"GoldNotEnoughUI"});
     EXPECT_EQ(Stack(), (Views{"GalleryUI", "GoldNotEnoughUI"}));
 
@@ -122,25 +133,18 @@ TEST_F(PopUpChains, TheGalleryComesBackUnderEveryPopUpAboveItAndStillCloses) {
   Settle();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    eng::Node* dear = h->Find("GalleryUI/Panel/Scroll/Content")->Child(3);
-    ASSERT_TRUE(TapInList(dear->Find("ButtonGroup/PayBtn"), "GalleryUI/Panel/Scroll"));
-    Settle();
+    ASSERT_TRUE(TapATooDearTheme());
     ASSERT_EQ(PopUpViews(), Views{"GoldNotEnoughUI"});
     ASSERT_TRUE(CloseTop(false, "GoldNotEnoughUI"));
     EXPECT_EQ(Stack(), Views{"GalleryUI"});
   }
   // The shop's video pays: the shop closes and the gold-gain screen opens above the gallery.
-  eng::Node* dear = h->Find("GalleryUI/Panel/Scroll/Content")->Child(3);
-  ASSERT_TRUE(TapInList(dear->Find("ButtonGroup/PayBtn"), "GalleryUI/Panel/Scroll"));
-  Settle();
+  ASSERT_TRUE(TapATooDearTheme());
   ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/AdBtn"));
   Settle();
   EXPECT_EQ(PopUpViews(), Views{"GetGoldUI"});
   EXPECT_EQ(Stack(), (Views{"GalleryUI", "GetGoldUI"}));
-  ASSERT_TRUE(h->Tap("GetGoldUI"));
-  h->Seconds(0.5);
-  EXPECT_EQ(PopUpViews(), Views{"GalleryUI"});
-  EXPECT_EQ(Stack(), Views{"GalleryUI"});
+  ASSERT_NO_FATAL_FAILURE(TapTheGoldGainAwayBackToTheGallery());
   ASSERT_TRUE(CloseTop(true, "GalleryUI"));
   EXPECT_EQ(Stack(), Views{});
   EXPECT_TRUE(Showing("MainUI"));
@@ -154,18 +158,13 @@ TEST_F(PopUpChains, ACoinPackBoughtInTheShopClosesBackToTheScreenItWasOpenedFrom
   qm::SaveModel::GetPlayer().gold = 100;
   ASSERT_TRUE(h->Tap("MainUI/GalleryBtn"));
   Settle();
-  eng::Node* dear = h->Find("GalleryUI/Panel/Scroll/Content")->Child(3);
-  ASSERT_TRUE(TapInList(dear->Find("ButtonGroup/PayBtn"), "GalleryUI/Panel/Scroll"));
-  Settle();
+  ASSERT_TRUE(TapATooDearTheme());
   ASSERT_EQ(PopUpViews(), Views{"GoldNotEnoughUI"});
   ASSERT_TRUE(h->Tap("GoldNotEnoughUI/Panel/IAP_Product/IAP_1/Buy"));
   Settle();
   EXPECT_EQ(PopUpViews(), Views{"GetGoldUI"});
   EXPECT_EQ(Stack(), (Views{"GalleryUI", "GetGoldUI"}));
-  ASSERT_TRUE(h->Tap("GetGoldUI"));
-  h->Seconds(0.5);
-  EXPECT_EQ(PopUpViews(), Views{"GalleryUI"});
-  EXPECT_EQ(Stack(), Views{"GalleryUI"});
+  ASSERT_NO_FATAL_FAILURE(TapTheGoldGainAwayBackToTheGallery());
   ASSERT_TRUE(CloseTop(false, "GalleryUI"));
   EXPECT_EQ(Stack(), Views{});
   EXPECT_TRUE(Showing("MainUI"));

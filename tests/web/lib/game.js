@@ -152,9 +152,22 @@ async function playTutorial(page) {
   await waitNode(page, 'GameUI');
 }
 
+// The first tap a player gives: the consent card's accept button, then the card gone.
+async function acceptConsent(page) {
+  await tap(page, 'SimConsent/Card/AcceptBtn');
+  await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+}
+
+// The page loaded and played to the main menu, past the consent card.
+async function openMenu(page, url) {
+  await page.goto(url);
+  await waitNode(page, 'MainUI', undefined, 60000);
+  await acceptConsent(page);
+}
+
 // The state of the page's audio context: running, suspended, closed, or none before there is one.
 async function audioState(page) {
   return look(page, () => (window.qmTest ? window.qmTest.audioState() : 'none'));
 }
 
-module.exports = { look, preparePage, node, waitNode, tap, tapAt, tiles, boardPath, clearBoard, playTutorial, audioState };
+module.exports = { look, preparePage, node, waitNode, tap, tapAt, tiles, boardPath, clearBoard, playTutorial, audioState, acceptConsent, openMenu };

@@ -9,7 +9,7 @@ const os = require('os');
 const path = require('path');
 const { test, expect } = require('../lib/fixtures');
 const { repo } = require('../lib/server');
-const { node, waitNode, tap } = require('../lib/game');
+const { node, tap, openMenu } = require('../lib/game');
 
 const count = (text) => Number(String(text).replace(/[^0-9-]/g, ''));
 
@@ -51,10 +51,7 @@ test('a coin pack paid in a new tab is credited by the polling on the game tab',
         },
       });
     }, pay.url);
-    await page.goto(server.url);
-    await waitNode(page, 'MainUI', undefined, 60000);
-    await tap(page, 'SimConsent/Card/AcceptBtn');
-    await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+    await openMenu(page, server.url);
     const before = count((await node(page, 'MainUI/TopArea/Gold/Text')).text);
 
     await tap(page, 'MainUI/TopArea/ShopBtn');

@@ -3,7 +3,7 @@
 // level 2 with the gold won. Sound starts at the first tap; the console stays free of errors.
 'use strict';
 const { test, expect } = require('../lib/fixtures');
-const { look, node, waitNode, tap, clearBoard, playTutorial, audioState } = require('../lib/game');
+const { look, node, waitNode, tap, clearBoard, playTutorial, audioState, acceptConsent, openMenu } = require('../lib/game');
 
 // Reads a counter such as "+12" or "1,250" as a number.
 const count = (text) => Number(String(text).replace(/[^0-9-]/g, ''));
@@ -21,8 +21,7 @@ test('a new player clears level 1 with taps and comes back on level 2 after a re
   });
 
   await test.step('the first tap answers the consent card and starts the sound', async () => {
-    await tap(page, 'SimConsent/Card/AcceptBtn');
-    await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+    await acceptConsent(page);
     await expect.poll(() => audioState(page)).toBe('running');
   });
 
@@ -58,10 +57,7 @@ test('a new player clears level 1 with taps and comes back on level 2 after a re
 // Nothing moves on the main menu once it is up: the page draws no frame while it stays so, and a
 // tap afterwards is still answered at once.
 test('a still main menu draws nothing, and answers the next tap', async ({ page, server, console: log }) => {
-  await page.goto(server.url);
-  await waitNode(page, 'MainUI', undefined, 60000);
-  await tap(page, 'SimConsent/Card/AcceptBtn');
-  await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+  await openMenu(page, server.url);
   await page.waitForTimeout(2000); // the card's closing and the menu's own tweens end
   await look(page, () => window.qmTest.resetFrames());
   await page.waitForTimeout(3000);
@@ -75,10 +71,7 @@ test('a still main menu draws nothing, and answers the next tap', async ({ page,
 // With the music switched off nothing is audible on the menu: the sound output rests (its
 // context suspended), and it runs again for a button's sound and when the music comes back on.
 test('the sound output rests while nothing is audible', async ({ page, server, console: log }) => {
-  await page.goto(server.url);
-  await waitNode(page, 'MainUI', undefined, 60000);
-  await tap(page, 'SimConsent/Card/AcceptBtn');
-  await waitNode(page, 'SimConsent', (n) => !n || !n.active);
+  await openMenu(page, server.url);
   await expect.poll(() => audioState(page), 'the music plays after the first tap').toBe('running');
   await tap(page, 'MainUI/TopArea/SetBtn');
   await tap(page, 'SettingUI/Panel/Music/SwitchBtn');
